@@ -3,6 +3,7 @@
 // plain message.
 
 #include "Exceptions.h"
+#include "Translation.h"
 
 namespace fennaro {
 
@@ -23,5 +24,12 @@ class EFsDesignAssertion : public EFsDesignErrorBase {
 public:
     using EFsDesignErrorBase::EFsDesignErrorBase;
 };
+
+// A refusal of the field design in the session's language: the text's name in
+// the translation service and its Danish wording.
+inline QString designRefusal(const char* name, const char* danish)
+{
+    return getTranslation(QStringLiteral("fsDesign"), QString::fromLatin1(name), QString::fromUtf8(danish));
+}
 
 } // namespace fennaro

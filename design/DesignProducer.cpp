@@ -33,19 +33,28 @@ void wrap(int& level, int count)
 // shapes must be produced again as they were.
 void checkShape(int aAntFak, int antGent, int f1, int f2, int f3, int f4, int antRaek, long long plots)
 {
-    if (antRaek < 1) throw EFsDesignError(QStringLiteral("Antal rækker skal være mindst 1"));
-    if (antGent < 1) throw EFsDesignError(QStringLiteral("Antal gentagelser skal være mindst 1"));
+    if (antRaek < 1) throw EFsDesignError(designRefusal("string.raekkerMindstEn", "Antal rækker skal være mindst 1"));
+    if (antGent < 1)
+        throw EFsDesignError(designRefusal("string.gentagelserMindstEn", "Antal gentagelser skal være mindst 1"));
     // Runs of the lower factors' levels mark where the higher factors advance.
     const int counts[4] = {f1, f2, f3, f4};
     const int used = std::clamp(aAntFak, 1, 4);
     for (int k = 0; k + 1 < used; ++k)
-        if (counts[k] < 1) throw EFsDesignError(QStringLiteral("Faktor %1 skal have mindst 1 led").arg(k + 1));
+        if (counts[k] < 1)
+            throw EFsDesignError(
+                designRefusal("string.faktorMindstEtLed", "Faktor %1 skal have mindst 1 led").arg(k + 1));
     // Beyond this the counts overflow and the list would not fit in memory.
-    if (plots > 1000000) throw EFsDesignError(QStringLiteral("For mange parceller (%1)").arg(plots));
+    if (plots > 1000000)
+        throw EFsDesignError(designRefusal("string.forMangeParceller", "For mange parceller (%1)").arg(plots));
     if (antRaek > plots)
-        throw EFsDesignError(QStringLiteral("Flere rækker (%1) end parceller (%2)").arg(antRaek).arg(plots));
+        throw EFsDesignError(designRefusal("string.flereRaekkerEndParceller", "Flere rækker (%1) end parceller (%2)")
+                                 .arg(antRaek)
+                                 .arg(plots));
     if (antGent > plots)
-        throw EFsDesignError(QStringLiteral("Flere gentagelser (%1) end parceller (%2)").arg(antGent).arg(plots));
+        throw EFsDesignError(
+            designRefusal("string.flereGentagelserEndParceller", "Flere gentagelser (%1) end parceller (%2)")
+                .arg(antGent)
+                .arg(plots));
 }
 
 // The plot count as the layouts compute it, without overflow: the systematic and
@@ -66,20 +75,22 @@ long long plotCount(bool factorsInUseOnly, int aAntFak, int antGent, int f1, int
 void checkFactorLevels(int aAntFak, int f2, int f3, int f4)
 {
     if (aAntFak <= 1 && (f2 > 1 || f3 > 1 || f4 > 1))
-        throw EFsDesignError(QStringLiteral("For mange led i faktor 2, 3 eller 4"));
+        throw EFsDesignError(designRefusal("string.forMangeLedF234", "For mange led i faktor 2, 3 eller 4"));
 }
 
 // A block that already holds every level (or key) has no free one left to draw.
 QString blockFullMessage()
 {
-    return QStringLiteral("Designet kunne ikke randomiseres: en blok har flere parceller end der er forskellige "
-                          "forsøgsled. Kontrollér antal faktorer og antal led.");
+    return designRefusal("string.blokFuld",
+                         "Designet kunne ikke randomiseres: en blok har flere parceller end der er forskellige "
+                         "forsøgsled. Kontrollér antal faktorer og antal led.");
 }
 
 QString attemptsExhaustedMessage()
 {
-    return QStringLiteral("Designet kunne ikke randomiseres: efter %1 forsøg måtte en parcel stadig have samme "
-                          "led som parcellen over sig. Vælg et andet antal rækker eller et andet startnummer.")
+    return designRefusal("string.randomiseringOpgivet",
+                         "Designet kunne ikke randomiseres: efter %1 forsøg måtte en parcel stadig have samme "
+                         "led som parcellen over sig. Vælg et andet antal rækker eller et andet startnummer.")
         .arg(MaxRandomAttempts);
 }
 
@@ -395,9 +406,11 @@ TDesignProducerStripPlot::TDesignProducerStripPlot(int aRepetitionCount, int aVe
 void TDesignProducerStripPlot::ExecuteDesignProducerAlgo()
 {
     const int v = fwFactor1LedCount, h = fwFactor2LedCount, r = fwReplicationCount, w = fwRowCount;
-    if (r < 1) throw EFsDesignError(QStringLiteral("Antal gentagelser skal være mindst 1"));
-    if (w < 1) throw EFsDesignError(QStringLiteral("Antal rækker skal være mindst 1"));
-    if (v < 1 || h < 1) throw EFsDesignError(QStringLiteral("Mindst 1 led i faktor 1 og 2 krævet"));
+    if (r < 1)
+        throw EFsDesignError(designRefusal("string.gentagelserMindstEn", "Antal gentagelser skal være mindst 1"));
+    if (w < 1) throw EFsDesignError(designRefusal("string.raekkerMindstEn", "Antal rækker skal være mindst 1"));
+    if (v < 1 || h < 1)
+        throw EFsDesignError(designRefusal("string.mindstEtLedF12", "Mindst 1 led i faktor 1 og 2 krævet"));
     // Replicates side by side in the same H rows, or each in its own H rows.
     if (!(h == w || h * r == w))
         throw EFsDesignAssertion(QStringLiteral("Number of rows (%1) not ok with aRepetitionCount (%2) and "
@@ -494,14 +507,16 @@ int TDesignProducer::opretFuldRandom(TDesignParams& d, TParcObjList& aResultatPa
 int TDesignProducer::opretAlphaFak1(TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
     if (!libraryProducer())
-        throw EFsDesignError(QStringLiteral("Alfa-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
+        throw EFsDesignError(designRefusal("string.alfaUdenBibliotek",
+                                           "Alfa-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
     return libraryProducer()->opretAlphaFak1(d, aResultatParcelListe);
 }
 
 int TDesignProducer::opretRowColFak1(TDesignParams& d, TParcObjList& aResultatParcelListe)
 {
     if (!libraryProducer())
-        throw EFsDesignError(QStringLiteral("Række-søjle-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
+        throw EFsDesignError(designRefusal("string.raekkeSoejleUdenBibliotek",
+                                           "Række-søjle-designs kan ikke dannes: designbiblioteket er ikke indlæst."));
     return libraryProducer()->opretRowColFak1(d, aResultatParcelListe);
 }
 

@@ -29,33 +29,36 @@ TParcford parcfordFromKode(int aParcFordKode, const QString& aSplitPlot, TParcfo
 void checkDesignRules(TParcford aMethod, int aAntFak, int aAntGent, int aAntLedF1, int aAntLedF2, int aAntLedF3,
                       int aAntLedF4, int aAntRaek)
 {
-    auto fail = [](const char* text) { throw EFsDesignError(QString::fromUtf8(text)); };
+    auto fail = [](const char* name, const char* text) { throw EFsDesignError(designRefusal(name, text)); };
     switch (aMethod) {
     case TParcford::systema:
     case TParcford::randomfak1:
     case TParcford::fuldRandom:
         // Without these the layouts divide by zero or have no factor to lay out.
-        if (aAntFak < 1 || aAntFak > 4) fail("Antal faktorer skal være fra 1 til 4");
-        if (aAntRaek < 1) fail("Antal rækker skal være mindst 1");
-        if (aAntGent < 1) fail("Antal gentagelser skal være mindst 1");
+        if (aAntFak < 1 || aAntFak > 4) fail("string.antalFaktorer", "Antal faktorer skal være fra 1 til 4");
+        if (aAntRaek < 1) fail("string.raekkerMindstEn", "Antal rækker skal være mindst 1");
+        if (aAntGent < 1) fail("string.gentagelserMindstEn", "Antal gentagelser skal være mindst 1");
         if (aAntFak == 1 && (aAntLedF2 > 1 || aAntLedF3 > 1 || aAntLedF4 > 1))
-            fail("For mange led i faktor 2, 3 eller 4");
-        if (aAntFak == 2 && (aAntLedF3 > 1 || aAntLedF4 > 1)) fail("For mange led i faktor 3 eller 4");
-        if (aAntFak == 3 && aAntLedF4 > 1) fail("For mange led i faktor 4");
-        if (aAntFak == 1 && aAntLedF1 < 2) fail("Mindst 2 led i faktor 1 krævet");
-        if (aAntFak == 2 && (aAntLedF1 < 2 || aAntLedF2 < 2)) fail("Mindst 2 led i faktor 1 og 2 krævet");
+            fail("string.forMangeLedF234", "For mange led i faktor 2, 3 eller 4");
+        if (aAntFak == 2 && (aAntLedF3 > 1 || aAntLedF4 > 1))
+            fail("string.forMangeLedF34", "For mange led i faktor 3 eller 4");
+        if (aAntFak == 3 && aAntLedF4 > 1) fail("string.forMangeLedF4", "For mange led i faktor 4");
+        if (aAntFak == 1 && aAntLedF1 < 2) fail("string.mindst2LedF1", "Mindst 2 led i faktor 1 krævet");
+        if (aAntFak == 2 && (aAntLedF1 < 2 || aAntLedF2 < 2))
+            fail("string.mindst2LedF12", "Mindst 2 led i faktor 1 og 2 krævet");
         if (aAntFak == 3 && (aAntLedF1 < 2 || aAntLedF2 < 2 || aAntLedF3 < 2))
-            fail("Mindst 2 led i faktor 1, 2 og 3 krævet");
+            fail("string.mindst2LedF123", "Mindst 2 led i faktor 1, 2 og 3 krævet");
         if (aAntFak == 4 && (aAntLedF1 < 2 || aAntLedF2 < 2 || aAntLedF3 < 2 || aAntLedF4 < 2))
-            fail("Mindst 2 led i faktor 1, 2, 3 og 4 krævet");
-        if (aAntGent % aAntRaek != 0) fail("Antal rækker skal \"gå op i\" antal gentagelser");
+            fail("string.mindst2LedF1234", "Mindst 2 led i faktor 1, 2, 3 og 4 krævet");
+        if (aAntGent % aAntRaek != 0)
+            fail("string.raekkerGaarOpIGentagelser", "Antal rækker skal \"gå op i\" antal gentagelser");
         break;
     case TParcford::springer:
         if (aAntFak != 1 || aAntLedF2 > 1 || aAntLedF3 > 1 || aAntLedF4 > 1)
-            fail("Kun en faktor er tilladt i kvadratforsøg");
+            fail("string.kunEnFaktorKvadrat", "Kun en faktor er tilladt i kvadratforsøg");
         if (aAntLedF1 != aAntGent || aAntLedF1 != aAntRaek)
-            fail("Antal led, antal gentagelser og antal rækker skal være det samme");
-        if (aAntRaek < 1) fail("Antal rækker skal være mindst 1");
+            fail("string.kvadratSammeAntal", "Antal led, antal gentagelser og antal rækker skal være det samme");
+        if (aAntRaek < 1) fail("string.raekkerMindstEn", "Antal rækker skal være mindst 1");
         break;
     case TParcford::alphafak1:
     case TParcford::rowcolfak1:
@@ -340,8 +343,9 @@ void TParcList::addVaernEfterRaekke()
 void TParcList::addVaerneRaekke(int aParcnr, bool aBefore)
 {
     if (m_antRaek < 1 || aParcnr < 1 || aParcnr > static_cast<double>(m_antParc) / m_antRaek)
-        throw EFsDesignError(QStringLiteral("Du prøver at indsætte værn i en parcel udenfor forsøgets antal. "
-                                            "Forsøget har %1 parceller.")
+        throw EFsDesignError(designRefusal("string.vaernUdenforForsoeg",
+                                           "Du prøver at indsætte værn i en parcel udenfor forsøgets antal. "
+                                           "Forsøget har %1 parceller.")
                                  .arg(m_antParc));
     int n = m_antRaek;
     for (int i = Count() - 1; i >= 0; --i) {
@@ -403,8 +407,9 @@ void TParcList::deleteVaerneRaekke(int aParcnr)
     // Only a position of guard plots goes; treatment plots are never removed with it.
     for (const auto& p : m_pList)
         if (p->ParcNr() == aParcnr && !p->isVaern())
-            throw EFsDesignError(
-                QStringLiteral("Parcel nr. %1 rummer forsøgsparceller og er ikke en værnerække").arg(aParcnr));
+            throw EFsDesignError(designRefusal("string.ikkeVaerneraekke",
+                                               "Parcel nr. %1 rummer forsøgsparceller og er ikke en værnerække")
+                                     .arg(aParcnr));
     m_antParc -= removeIf(m_pList, [aParcnr](const TParcObj& p) { return p.ParcNr() == aParcnr && p.isVaern(); });
     renumberAfterRemoval();
 }

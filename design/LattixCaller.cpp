@@ -110,7 +110,8 @@ void prepareLogFile(TDesignStruct& d, QString& logfil)
 {
     if (logfil.trimmed().isEmpty()) logfil = TLattixCaller::defaultLogFile();
     const QByteArray path = QFile::encodeName(logfil);
-    if (path.size() >= LATTIX_MAXFILE) throw EFsDesignError(QStringLiteral("Path for design log file too long!"));
+    if (path.size() >= LATTIX_MAXFILE)
+        throw EFsDesignError(designRefusal("string.logstiForLang", "Path for design log file too long!"));
     std::memcpy(d.DesignLogFile, path.constData(), static_cast<size_t>(path.size()));
     d.DesignLogFile[path.size()] = '\0';
     QDir().mkpath(QFileInfo(logfil).absolutePath());
@@ -205,7 +206,7 @@ bool TLattixCaller::load(QString* error)
         return true;
     }
     if (error)
-        *error = QStringLiteral("Designbiblioteket (liblattix.so) kunne ikke indlæses%1")
+        *error = designRefusal("string.bibliotekIkkeIndlaest", "Designbiblioteket (liblattix.so) kunne ikke indlæses%1")
                      .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     return false;
 }
@@ -257,11 +258,17 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
     const int F[4] = {p.antLedF1, p.antLedF2, p.antLedF3, p.antLedF4};
     const int R = p.antGent, W = p.antRaek, K = p.antLedDelblok;
     // A mini-block of 0 plots divides by zero, one of 1 plot is no block at all.
-    if (K < 2) throw EFsDesignError(QStringLiteral("Antal led pr. delblok skal være mindst 2 (valgt: %1)").arg(K));
-    if (F[0] < 2) throw EFsDesignError(QStringLiteral("Faktor 1 skal have mindst 2 led"));
-    if (R < 1 || W < 1) throw EFsDesignError(QStringLiteral("Antal gentagelser og rækker skal være mindst 1"));
+    if (K < 2)
+        throw EFsDesignError(
+            designRefusal("string.ledPrDelblokMindst2", "Antal led pr. delblok skal være mindst 2 (valgt: %1)").arg(K));
+    if (F[0] < 2) throw EFsDesignError(designRefusal("string.faktor1Mindst2", "Faktor 1 skal have mindst 2 led"));
+    if (R < 1 || W < 1)
+        throw EFsDesignError(
+            designRefusal("string.gentRaekkerMindstEn", "Antal gentagelser og rækker skal være mindst 1"));
     for (int k = 1; k < fak; ++k)
-        if (F[k] < 1) throw EFsDesignError(QStringLiteral("Faktor %1 skal have mindst 1 led").arg(k + 1));
+        if (F[k] < 1)
+            throw EFsDesignError(
+                designRefusal("string.faktorMindstEtLed", "Faktor %1 skal have mindst 1 led").arg(k + 1));
 
     const int e = F[0] % K == 0 ? 0 : K - F[0] % K;
     const int F1x = F[0] + e; // factor 1 made up to whole mini-blocks
@@ -272,8 +279,10 @@ int TLattixCaller::produce(TDesignParams& p, TParcObjList& out, bool rowCol)
     long long N = static_cast<long long>(F1x) * R;
     for (int k = 1; k < fak; ++k)
         N *= F[k];
-    if (N > 1000000) throw EFsDesignError(QStringLiteral("For mange parceller (%1)").arg(N));
-    if (W > N) throw EFsDesignError(QStringLiteral("Flere rækker (%1) end parceller (%2)").arg(W).arg(N));
+    if (N > 1000000) throw EFsDesignError(designRefusal("string.forMangeParceller", "For mange parceller (%1)").arg(N));
+    if (W > N)
+        throw EFsDesignError(
+            designRefusal("string.flereRaekkerEndParceller", "Flere rækker (%1) end parceller (%2)").arg(W).arg(N));
     trace(QStringLiteral("- iterating antParc = %1").arg(N));
 
     // Prepare the plots of the field.

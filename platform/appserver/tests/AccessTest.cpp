@@ -398,11 +398,15 @@ TEST_F(Access, PlanAndNormWritesOutOfReachAreRefusedAndChangeNothing)
             }
         }
         EXPECT_TRUE(snapshot() == before);
-        // The writer's modifies go through: the refusals were the rules'.
+        // The writer's modifies go through: the refusals were the rules'. A field no one may write
+        // (a section's name, a change note's text kept per language) is refused to the writer too.
         for (const ProviderCase& pc : g.cases) {
             const remote::DataPacket p = rows(g.writer, pc);
+            const int flags = p.fields.at(fieldIndex(p, pc.field)).flags;
+            const bool writable =
+                (flags & remote::FlagInUpdate) && !(flags & (remote::FlagReadOnly | remote::FlagAutoKey));
             const QCborMap r = apply(g.writer, pc, modify(p, p.rows.first(), pc.field));
-            EXPECT_FALSE(refused(r)) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
+            EXPECT_EQ(refused(r), !writable) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
         }
     }
 }

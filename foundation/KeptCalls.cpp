@@ -4,6 +4,8 @@
 #include "KeptChanges.h"
 #include "RecoveredChanges.h"
 #include "RemoteErrors.h"
+#include "Services.h"
+#include "Translation.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -100,11 +102,29 @@ public:
         }
         return *m_server;
     }
-    // A call the server refuses is not stored, and the line says why; there is nothing to merge.
-    dataset::ReconcileAction reconcile(dataset::ClientDataSet&, const dataset::ReconcileError&,
-                                       dataset::ReconcileRow&) override
+    // A call the server refuses is told to its person in the server's words, named as its line names
+    // it, and kept as a refused change is unless they drop it; there is nothing to merge or correct.
+    dataset::ReconcileAction reconcile(dataset::ClientDataSet& ds, const dataset::ReconcileError& e,
+                                       dataset::ReconcileRow& row) override
     {
-        return dataset::ReconcileAction::Cancel;
+        auto text = [](const char* key, const char* danish) {
+            return getTranslation(QStringLiteral("ReconcileErrorForm"), QLatin1String(key), QString::fromUtf8(danish));
+        };
+        const dataset::Field* wordsField = ds.findField(QLatin1String(kKeptCallWords));
+        const QString caption = wordsField && wordsField->displayLabel() != wordsField->fieldName()
+                                    ? wordsField->displayLabel()
+                                    : QString();
+        const QString words = row.value(QLatin1String(kKeptCallWords)).toString();
+        const QString what = caption.isEmpty() ? words
+                             : words.isEmpty() ? caption
+                                               : caption + QStringLiteral(": ") + words;
+        const PromptButton b = Services::prompt().ask(
+            PromptKind::Error, text("caption", "Opdateringsfejl"),
+            QStringLiteral("%1\r\r%2\r\r%3")
+                .arg(what, e.message,
+                     text("string.ignoreOrCancel", "Ignorer: behold ændringen. Annuller: fortryd den.")),
+            {PromptButton::Ignore, PromptButton::Cancel}, PromptButton::Ignore);
+        return b == PromptButton::Cancel ? dataset::ReconcileAction::Cancel : dataset::ReconcileAction::Skip;
     }
     void afterStore(dataset::ClientDataSet& kept, const QList<qint64>& storedRows) override
     {

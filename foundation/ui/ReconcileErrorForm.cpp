@@ -64,7 +64,7 @@ QString shown(const dataset::Field& f, const QVariant& v)
 }
 // A field the window shows by a looked-up text (a crop by its name): the text of a stored value, as
 // the lookup combo bound to it shows it; failing that (a list narrowed to another crop's varieties),
-// the dataset's own lookup of the same text. Null when no window shows the field by a lookup.
+// the dataset's own lookup field of it. Null when the field is no lookup's code.
 std::optional<QString> reconcileLookedUpText(const dataset::ClientDataSet& ds, const dataset::Field& f,
                                              const QVariant& v)
 {
@@ -83,20 +83,23 @@ std::optional<QString> reconcileLookedUpText(const dataset::ClientDataSet& ds, c
         const QVariant text = table->lookup(c->lookupField(), v, display);
         if (!text.isNull()) return text.toString().trimmed();
     }
-    // No combo: a code no window shows, while a lookup field of it is shown (a grid's column of
-    // product names), as the kept changes name it.
+    // No combo: the dataset's lookup field of the code gives the text the page shows for it (a grid's
+    // column of names writes the code behind it). One a window names comes first.
     const bool inCombo = !texts.isEmpty();
-    if (!inCombo && !dataset::windowCaption(f).isEmpty()) return std::nullopt;
+    const dataset::Field* chosen = nullptr;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         const dataset::Field& l = ds.field(i);
         dataset::ClientDataSet* table = l.lookupDataSet();
         if (l.fieldKind() != dataset::FieldKind::Lookup || !table || !table->active() ||
-            l.keyFields().compare(f.fieldName(), Qt::CaseInsensitive) != 0)
+            l.lookupResultField().isEmpty() || l.keyFields().compare(f.fieldName(), Qt::CaseInsensitive) != 0)
             continue;
-        if (inCombo ? !texts.contains(l.lookupResultField(), Qt::CaseInsensitive) : dataset::windowCaption(l).isEmpty())
-            continue;
+        if (inCombo && !texts.contains(l.lookupResultField(), Qt::CaseInsensitive)) continue;
+        if (!chosen || (dataset::windowCaption(*chosen).isEmpty() && !dataset::windowCaption(l).isEmpty())) chosen = &l;
+    }
+    if (chosen) {
         if (v.isNull() || v.toString().isEmpty()) return QString();
-        const QVariant text = table->lookup(l.lookupKeyFields(), v, l.lookupResultField());
+        const QVariant text =
+            chosen->lookupDataSet()->lookup(chosen->lookupKeyFields(), v, chosen->lookupResultField());
         if (!text.isNull()) return text.toString().trimmed();
     }
     return std::nullopt; // a code the lists do not hold: shown as stored

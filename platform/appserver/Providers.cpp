@@ -185,6 +185,28 @@ remote::ApplyResult applyDelta(CallContext& ctx, const TableSpec& spec, const re
                 throw DatabaseError(kit::text(ctx, QStringLiteral("string.noAddOrDelete"),
                                               QStringLiteral("Poster kan ikke tilføjes eller slettes her.")));
     }
+    // A modify reaches only the columns the provider declares writable; a change to any other is
+    // refused in words, never answered as saved while nothing was stored.
+    {
+        remote::ApplyResult refused;
+        for (const DeltaRow& r : delta.rows) {
+            if (r.kind != DeltaKind::Modify) continue;
+            for (qsizetype i = 0; i < delta.fields.size(); ++i) {
+                const TableColumn* c = spec.find(delta.fields.at(i));
+                if (!c || !r.changed.value(i)) continue;
+                const int flags = c->field.flags;
+                if ((flags & remote::FlagInUpdate) && !(flags & (remote::FlagReadOnly | remote::FlagAutoKey))) continue;
+                refused.errors.append({r.row, 2,
+                                       kit::text(ctx, QStringLiteral("string.columnNotWritable"),
+                                                 QStringLiteral("Du kan ikke ændre %1 her; ændringen er ikke gemt."),
+                                                 {kit::fieldName(ctx.session, c->field.name)}),
+                                       r.kind});
+                ++refused.errorCount;
+                break;
+            }
+        }
+        if (refused.errorCount > 0) return refused;
+    }
     if (spec.applyHandler) return spec.applyHandler(ctx, delta, maxErrors);
     // Every delta field must be a column of the table; names never reach SQL otherwise.
     QList<const TableColumn*> cols;

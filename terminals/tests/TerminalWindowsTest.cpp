@@ -14,12 +14,14 @@
 #include "HtSetup.h"
 #include "HtTexts.h"
 #include "KeptChanges.h"
+#include "KeptChangesWindow.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "PrintPageSetup.h"
 #include "RadioGroup.h"
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
@@ -60,6 +62,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -981,6 +984,81 @@ TEST_F(TerminalMovesLost, SelectedTrialsMovedOntoTheTerminal)
 TEST_F(TerminalMovesLost, SelectedTrialsTakenOffTheTerminal)
 {
     moveAsTheServerEnds({"btnMoveOut", false, "Fjernet fra håndterminal", ""});
+}
+
+// A move kept at a lost connection that another person made impossible meanwhile (the trial went to
+// another terminal): "Gem" in the kept-changes window stores nothing and says why in the server's words.
+TEST_F(TerminalWindows, AKeptMoveTheServerRefusesIsNotStoredAndSaysWhy)
+{
+    db("UPDATE kardex SET Tvk_Nr = 12 WHERE Tvk_Nr = 11 AND HOSTAAR = '2026' AND PLANNR LIKE '0102%'");
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    registerRegisterKeptChanges();
+    registerTerminalKeptCalls();
+    initTranslation(*m_dm, TTranslator::instance());
+    m_dm->setLanguageId(QStringLiteral("da"));
+    LoadLanguageStringsFromDatabase(*m_dm);
+    const auto unwire = qScopeGuard([] {
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdTerminalMoveIn"), {});
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdTerminalMoveOut"), {});
+    });
+    const QString trial = QStringLiteral("010042601");
+    const qint64 kardexId = db(QStringLiteral("SELECT id FROM kardex WHERE PLANNR = '%1'").arg(trial)).toLongLong();
+    const QString where =
+        QStringLiteral("SELECT group_concat(terminal_id) FROM forsoeg_terminal WHERE kardex_id = %1").arg(kardexId);
+    ASSERT_TRUE(db(where).isNull());
+    {
+        auto w = lists();
+        selectRow(w->grdNotInTerminal(), trial);
+        m_server.kill();
+        QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("btnMoveIn")), Qt::LeftButton);
+        ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the click said nothing";
+    }
+    const QString folder = m_dm->lastRecoveryFile();
+    ASSERT_FALSE(folder.isEmpty()) << "nothing was kept";
+    std::optional<KeptFolder> kept = KeptFolder::read(folder);
+    ASSERT_TRUE(kept);
+    for (auto* d : QCoreApplication::instance()->findChildren<dataset::ClientDataSet*>(
+             QStringLiteral("cdTerminalMoveIn"), Qt::FindDirectChildrenOnly))
+        delete d;
+
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    // Another person of the unit puts the trial on terminal 2 first.
+    fennaro::testing::SecondSession other;
+    ASSERT_TRUE(other.signIn(m_server.port(), QStringLiteral("eva")));
+    other.call(QStringLiteral("rdmMidasServer"), QStringLiteral("addForsToTerminal"), {kardexId, 5201});
+    ASSERT_TRUE(other.lastError().isEmpty()) << other.lastError().toStdString();
+    login(QStringLiteral("bent"));
+
+    TfrmKeptChanges window(*kept);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.twChanges->topLevelItemCount(), 1);
+    const QString refusal = QStringLiteral("er allerede på håndterminal 2");
+    m_prompt.asked.clear();
+    QTest::mouseClick(window.btnGem, Qt::LeftButton);
+    // Its person is told in the server's words, and the move is kept, as a refused change is.
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(refusal) && m_prompt.asked.first().text.contains(trial))
+        << m_prompt.asked.first().text.toStdString();
+    const QString result = window.twChanges->topLevelItem(0)->text(1);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("Ikke gemt"))) << result.toStdString();
+    EXPECT_TRUE(result.contains(refusal)) << result.toStdString();
+    EXPECT_TRUE(window.btnGem->isEnabled());
+    EXPECT_EQ(db(where).toString(), QStringLiteral("5201"));
+    const std::optional<KeptFolder> after = KeptFolder::read(folder);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->allStored()) << "a refused move is written down as stored";
+    // Dropped at the person's word, it is still not stored.
+    m_prompt.answers.enqueue(PromptButton::Cancel);
+    QTest::mouseClick(window.btnGem, Qt::LeftButton);
+    EXPECT_TRUE(window.twChanges->topLevelItem(0)->text(1).startsWith(QStringLiteral("Ikke gemt")));
+    EXPECT_EQ(db(where).toString(), QStringLiteral("5201"));
 }
 
 // Who only reads the unit finds "Slet log informationer" disabled: no question, nothing deleted.

@@ -398,11 +398,15 @@ TEST_F(Access, PlanAndNormWritesOutOfReachAreRefusedAndChangeNothing)
             }
         }
         EXPECT_TRUE(snapshot() == before);
-        // The writer's modifies go through: the refusals were the rules'.
+        // The writer's modifies go through: the refusals were the rules'. A field no one may write
+        // (a section's name, a change note's text kept per language) is refused to the writer too.
         for (const ProviderCase& pc : g.cases) {
             const remote::DataPacket p = rows(g.writer, pc);
+            const int flags = p.fields.at(fieldIndex(p, pc.field)).flags;
+            const bool writable =
+                (flags & remote::FlagInUpdate) && !(flags & (remote::FlagReadOnly | remote::FlagAutoKey));
             const QCborMap r = apply(g.writer, pc, modify(p, p.rows.first(), pc.field));
-            EXPECT_FALSE(refused(r)) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
+            EXPECT_EQ(refused(r), !writable) << pc.provider << ": " << RawFrameClient::errorMessage(r).toStdString();
         }
     }
 }
@@ -444,6 +448,53 @@ TEST_F(Access, ASaveOverARowAnotherUserChangedIsAnsweredWithCode1)
             << mine.fields.at(i).name.toStdString();
         EXPECT_NE(theirsNow, mine.rows.first().at(i)) << mine.fields.at(i).name.toStdString();
         EXPECT_TRUE(snapshot() == afterFirst); // eva's change stands
+    }
+}
+
+// A change to a column its provider does not let anyone write is refused in words, row by row, and
+// nothing is stored; never answered as saved while the column keeps its value.
+TEST_F(Access, AChangeToAColumnTheProviderDoesNotLetBeWrittenIsRefusedInWords)
+{
+    const struct {
+        QList<ProviderCase> cases;
+        QString writer;
+    } groups[] = {{writableProviders(), "bent"}, {planProviders(), "bent"}, {normProviders(), "eva"}};
+    int columns = 0;
+    for (const auto& g : groups)
+        for (const ProviderCase& pc : g.cases) {
+            const remote::DataPacket read = rows(g.writer, pc);
+            if (read.rows.isEmpty()) continue;
+            for (qsizetype i = 0; i < read.fields.size(); ++i) {
+                const remote::FieldDesc& f = read.fields.at(i);
+                const bool writable =
+                    (f.flags & remote::FlagInUpdate) && !(f.flags & (remote::FlagReadOnly | remote::FlagAutoKey));
+                if (writable || f.type == remote::FieldType::Blob) continue;
+                SCOPED_TRACE(std::string(pc.provider) + "." + f.name.toStdString());
+                ++columns;
+                const QString before = snapshot();
+                const QCborMap reply =
+                    apply(g.writer, pc, modify(read, read.rows.first(), f.name.toUtf8().constData()));
+                EXPECT_TRUE(refused(reply)) << "answered as saved";
+                EXPECT_TRUE(snapshot() == before);
+            }
+        }
+    EXPECT_GT(columns, 20);
+
+    // Two people: the trial list's approval of a design, sent by one, is refused in the session's
+    // language naming the field; the other reads the value as it was.
+    const ProviderCase kardex = writableProviders().first();
+    for (const auto& [user, words] :
+         {std::pair{QStringLiteral("bent"), QStringLiteral("Du kan ikke ændre feltet \"Design godkendt\" her; "
+                                                           "ændringen er ikke gemt.")}}) {
+        const remote::DataPacket mine = rows(user, kardex);
+        const remote::DataPacket theirs = rows(QStringLiteral("eva"), kardex);
+        const int at = fieldIndex(mine, "DES_GODK");
+        const QCborMap reply = apply(user, kardex, modify(mine, mine.rows.first(), "DES_GODK"));
+        ASSERT_TRUE(RawFrameClient::ok(reply)) << RawFrameClient::errorMessage(reply).toStdString();
+        const remote::ApplyResult result = remote::applyResultFromCbor(reply);
+        ASSERT_EQ(result.errors.size(), 1);
+        EXPECT_EQ(result.errors.first().message, words);
+        EXPECT_EQ(rows(QStringLiteral("eva"), kardex).rows.first().at(at), theirs.rows.first().at(at));
     }
 }
 

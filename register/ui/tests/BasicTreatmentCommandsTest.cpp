@@ -177,6 +177,30 @@ TEST_P(BasicTreatmentCommandsBy, AnotherPersonsChangeFirstMeetsTheReconcileDialo
     }
 }
 
+// Another person picks another crop rotation on trial 2's fifty-year form after bent's page read it:
+// bent's delete meets the reconcile dialog, which shows the rotations by the texts the page shows for
+// them, never by the codes stored.
+TEST_F(BasicTreatmentCommands, TheReconcileDialogShowsALookedUpCodeByItsText)
+{
+    open();
+    ASSERT_NO_FATAL_FAILURE(showList(2, BasicList::FiftyYears));
+    SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvorg50notater"),
+                         {{QStringLiteral("pKardexid"), 2}}, QStringLiteral("kardex_id"), 2,
+                         QStringLiteral("Saedskifte_lsnnr"), QStringLiteral("270011")),
+              QString());
+    ReconcileRecorder reconcile(QStringLiteral("rbCancel"));
+    ASSERT_NO_FATAL_FAILURE(command("acDelete"));
+    ASSERT_GE(reconcile.shown, 1);
+    const QStringList rotation = reconcile.field(QStringLiteral("Saedskifte_lsnnr"));
+    ASSERT_EQ(rotation.size(), 3) << reconcile.fields.join(u' ').toStdString();
+    EXPECT_EQ(rotation.at(1), QStringLiteral("Sædskifte uden husdyr")) << rotation.join(u'/').toStdString();
+    EXPECT_EQ(rotation.at(2), QStringLiteral("Sædskifte med kvæg")) << rotation.join(u'/').toStdString();
+    EXPECT_EQ(server(QStringLiteral("SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2")).toString(),
+              QStringLiteral("270011"));
+}
+
 // The server ends as the command's change is made: the program restarts with the change kept for
 // bent, and nothing of it is stored yet.
 TEST_P(BasicTreatmentCommandsBy, TheCommandWithTheServerGoneIsKept)

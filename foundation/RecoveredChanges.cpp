@@ -314,6 +314,15 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
     // shown rows' (the saver counts them the same way).
     const QString deletedWord = getTranslation(QStringLiteral("global"), QStringLiteral("string.raekkeSlettet"),
                                                QStringLiteral("række slettet"));
+    // A code whose name the row is named by (a year by its text) is said once, in the row's name.
+    auto namesRow = [&captionsFrom, &rowFieldNames](const dataset::Field& f) {
+        for (const QString& name : rowFieldNames)
+            if (const dataset::Field* l = captionsFrom.findField(name);
+                l && l->fieldKind() == dataset::FieldKind::Lookup &&
+                l->keyFields().compare(f.fieldName(), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     for (const dataset::ClientDataSet::DeletedRow& d : ds.deletedRows()) {
         ++at;
         auto value = [&d](const QString& name) {
@@ -358,7 +367,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         QStringList held;
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const dataset::Field& f = ds.field(i);
-            if (!listed(f) || rowFieldNames.contains(f.fieldName(), Qt::CaseInsensitive)) continue;
+            if (!listed(f) || rowFieldNames.contains(f.fieldName(), Qt::CaseInsensitive) || namesRow(f)) continue;
             const QVariant v = value(f.fieldName());
             if (v.isNull() || !v.isValid()) continue;
             const KeptFieldWords w = wordsOf(f);

@@ -52,7 +52,8 @@ const BasicListCase kBasicListCases[] = {
      "SELECT AFGRNR FROM org_stof WHERE kardex_id = 2 AND AAR = '2023'", "5", "Høstår 2021"},
     {BasicList::FiftyYears, "org50notater", "kardex_id",
      "UPDATE org50notater SET Saedskifte_lsnnr = '270013' WHERE kardex_id = 2",
-     "SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2", "270013", "Over 5 år"},
+     "SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2", "270013",
+     "Forsøg 010012501-001, År Over 5 år: Sædskifte"},
 };
 
 class BasicTreatmentCommands : public RegisterPages {

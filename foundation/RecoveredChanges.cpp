@@ -148,12 +148,15 @@ QString rowWordOf(const dataset::Field& f, const QString& caption, const QString
 const dataset::Field* shownLookupOf(const dataset::ClientDataSet& ds, const dataset::Field* f)
 {
     if (!f) return nullptr;
+    // A code the window shows in a column of its own shows it by a name no other column shows (a
+    // product's name, not its unit in the column beside it).
+    const bool codeShown = !dataset::windowCaption(*f).isEmpty();
     const dataset::Field* any = nullptr;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         const dataset::Field& l = ds.field(i);
         if (l.fieldKind() != dataset::FieldKind::Lookup || !l.lookupDataSet()) continue;
         if (l.keyFields().compare(f->fieldName(), Qt::CaseInsensitive) != 0) continue;
-        if (!dataset::windowCaption(l).isEmpty()) return &l;
+        if (dataset::windowCaption(l).isEmpty() == codeShown) return &l;
         if (!any) any = &l;
     }
     return any;
@@ -311,6 +314,15 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
     // shown rows' (the saver counts them the same way).
     const QString deletedWord = getTranslation(QStringLiteral("global"), QStringLiteral("string.raekkeSlettet"),
                                                QStringLiteral("række slettet"));
+    // A code whose name the row is named by (a year by its text) is said once, in the row's name.
+    auto namesRow = [&captionsFrom, &rowFieldNames](const dataset::Field& f) {
+        for (const QString& name : rowFieldNames)
+            if (const dataset::Field* l = captionsFrom.findField(name);
+                l && l->fieldKind() == dataset::FieldKind::Lookup &&
+                l->keyFields().compare(f.fieldName(), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     for (const dataset::ClientDataSet::DeletedRow& d : ds.deletedRows()) {
         ++at;
         auto value = [&d](const QString& name) {
@@ -325,8 +337,22 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         for (const QString& name : rowFieldNames) {
             const dataset::Field* f = ds.findField(name);
             const QVariant v = value(name);
-            if (!f || v.isNull() || !v.isValid()) continue;
-            const QString word = rowWord(*f, captionOf(*f), valueText(*f, v));
+            if (f && !v.isNull() && v.isValid()) {
+                const QString word = rowWord(*f, captionOf(*f), valueText(*f, v));
+                if (!word.isEmpty()) where << word;
+                continue;
+            }
+            // A name the window looks up by the row's code (a year by its text) is not in the packet:
+            // looked up as the window does, from the code the row held.
+            const dataset::Field* l = captionsFrom.findField(name);
+            if (!l || l->fieldKind() != dataset::FieldKind::Lookup || !l->lookupDataSet() ||
+                !l->lookupDataSet()->active() || l->keyFields().contains(u';'))
+                continue;
+            const QVariant code = value(l->keyFields());
+            if (code.isNull() || !code.isValid()) continue;
+            const QString looked =
+                l->lookupDataSet()->lookup(l->lookupKeyFields(), code, l->lookupResultField()).toString().trimmed();
+            const QString word = rowWord(*l, captionOf(*l), looked);
             if (!word.isEmpty()) where << word;
         }
         // Without words that name it, the row is named by its key.
@@ -341,7 +367,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         QStringList held;
         for (int i = 0; i < ds.fieldCount(); ++i) {
             const dataset::Field& f = ds.field(i);
-            if (!listed(f) || rowFieldNames.contains(f.fieldName(), Qt::CaseInsensitive)) continue;
+            if (!listed(f) || rowFieldNames.contains(f.fieldName(), Qt::CaseInsensitive) || namesRow(f)) continue;
             const QVariant v = value(f.fieldName());
             if (v.isNull() || !v.isValid()) continue;
             const KeptFieldWords w = wordsOf(f);

@@ -3,6 +3,7 @@
 // fields the client adds. Fields are declared in the order grids show them.
 
 #include "TdtmMain.h"
+#include "Translation.h"
 
 namespace fennaro {
 
@@ -191,6 +192,14 @@ void TdtmMain::declareFields()
     lk(m_cdOrg_stof, "EAfgroede", S, 20, "E_AFGR", m_cdNorm01, "LSNNR", "LSNBET");
     title(m_cdOrg_stof, {{"AAR", "År"}});
     decl(m_cdOrg_st1, "id A; org_stof_id I; UDB_AAR S4; LSNNR S6; MGD F; UDB_TID S3");
+    // The years worked out from a month show in no column: named as the server names them, in the
+    // session's language (a kept change lists them).
+    m_cdOrg_stof->fieldByName(QStringLiteral("PLOVAAR"))
+        .setDisplayLabel(
+            getTranslation(QStringLiteral("AppServer"), QStringLiteral("field.plovaar"), QStringLiteral("Pløjeår")));
+    m_cdOrg_st1->fieldByName(QStringLiteral("UDB_AAR"))
+        .setDisplayLabel(getTranslation(QStringLiteral("AppServer"), QStringLiteral("field.udb_aar"),
+                                        QStringLiteral("Udbringningsår")));
     lk(m_cdOrg_st1, "lsnbet", S, 25, "LSNNR", m_cdNorm04, "LSNNR", "LSNBET");
     lk(m_cdOrg_st1, "Enhed", S, 2, "LSNNR", m_cdNorm04, "LSNNR", "ENHED");
 

@@ -417,7 +417,7 @@ QString captionShownFor(const dataset::Field& f)
         const auto* table = qobject_cast<QTableView*>(view);
         for (int c = 0; c < m->columnCount(); ++c) {
             if (model->shownField(c) != &f || (table && table->isColumnHidden(c))) continue;
-            inGrid = view->model()->headerData(c, Qt::Horizontal).toString().replace(u'~', u' ').simplified();
+            inGrid = oneLineTitle(view->model()->headerData(c, Qt::Horizontal).toString()).simplified();
             break;
         }
     }

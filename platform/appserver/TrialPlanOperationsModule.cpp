@@ -52,13 +52,14 @@ QString checkedPlannr(CallContext& ctx, const QVariant& value)
     return plannr;
 }
 
-QString checkedYear(const QVariant& value)
+QString checkedYear(CallContext& ctx, const QVariant& value)
 {
     const QString y = value.toString().trimmed();
     bool ok = false;
     const int year = y.toInt(&ok);
     if (!ok || y.size() != 4 || year < 1900 || year > 2999)
-        throw ServerMethodError(QStringLiteral("Not a harvest year: %1").arg(y));
+        throw ServerMethodError(
+            kit::text(ctx, QStringLiteral("string.ikkeHoestaar"), QStringLiteral("Ikke et høstår: %1"), {y.left(20)}));
     return y;
 }
 
@@ -260,7 +261,7 @@ void registerOperations(Registry& r)
             const int unit = c.args.value(0).toInt();
             AccessPolicy::requireWritablePlanUnit(c.ctx, unit);
             const QString plannr = checkedPlannr(c.ctx, c.args.value(1));
-            const QString hostaar = checkedYear(c.args.value(2));
+            const QString hostaar = checkedYear(c.ctx, c.args.value(2));
             const int fagomr = c.args.value(4).toInt();
             checkSubjectArea(c.ctx, unit, fagomr);
             return inTransaction(c.ctx, [&] {
@@ -285,7 +286,7 @@ void registerOperations(Registry& r)
             const int unit = c.args.value(1).toInt();
             AccessPolicy::requireWritablePlanUnit(c.ctx, unit);
             const QString plannr = checkedPlannr(c.ctx, c.args.value(2));
-            const QString hostaar = checkedYear(c.args.value(3));
+            const QString hostaar = checkedYear(c.ctx, c.args.value(3));
             const int fagomr = c.args.value(5).toInt();
             checkSubjectArea(c.ctx, unit, fagomr);
             const qint64 id = inTransaction(c.ctx, [&] {

@@ -263,12 +263,14 @@ QString sortImportFile(CallContext& ctx, const QString& hostaar, const QString& 
     // Every part is checked against a fixed shape, so the name never leaves the import folder.
     static const QRegularExpression year(QStringLiteral("^[0-9]{4}$")), crop(QStringLiteral("^[0-9]{1,6}$")),
         serie(QStringLiteral("^[A-Za-z0-9]{0,3}$"));
-    if (!year.match(hostaar).hasMatch()) throw ServerMethodError(QStringLiteral("Not a harvest year: %1").arg(hostaar));
-    if (!crop.match(afgrnr).hasMatch()) throw ServerMethodError(QStringLiteral("Not a crop: %1").arg(afgrnr));
-    if (planType != u"plan1" && planType != u"plan2")
-        throw ServerMethodError(QStringLiteral("Not a plan type: %1").arg(planType));
-    if (!serie.match(serienr).hasMatch())
-        throw ServerMethodError(QStringLiteral("Not a series number: %1").arg(serienr));
+    auto refuse = [&ctx](const char* key, const char* danish, const QString& value) {
+        throw ServerMethodError(
+            kit::text(ctx, QLatin1String(key), QString::fromUtf8(danish), {value.trimmed().left(20)}));
+    };
+    if (!year.match(hostaar).hasMatch()) refuse("string.ikkeHoestaar", "Ikke et høstår: %1", hostaar);
+    if (!crop.match(afgrnr).hasMatch()) refuse("string.ikkeAfgroede", "Ikke en afgrøde: %1", afgrnr);
+    if (planType != u"plan1" && planType != u"plan2") refuse("string.ikkePlantype", "Ikke en plantype: %1", planType);
+    if (!serie.match(serienr).hasMatch()) refuse("string.ikkeSerienr", "Ikke et serienummer: %1", serienr);
     QString folder = kit::setting(ctx, QStringLiteral("sortImportFolder"));
     if (folder.isEmpty())
         throw ServerMethodError(kit::text(ctx, QStringLiteral("string.noVarietyFolder"),

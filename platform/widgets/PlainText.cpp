@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace fennaro {
 
@@ -12,6 +13,16 @@ QString oneLine(const QString& text)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     return out;
+}
+
+QString oneLineTitle(const QString& title)
+{
+    static const QRegularExpression hyphenBreak(QStringLiteral("-\\s*[~\\r\\n]+\\s*"));
+    static const QRegularExpression lineBreak(QStringLiteral("\\s*[~\\r\\n]+\\s*"));
+    QString t = title;
+    t.replace(hyphenBreak, QString());
+    t.replace(lineBreak, QStringLiteral(" "));
+    return t.trimmed();
 }
 
 void showPersonsText(QLabel* label)

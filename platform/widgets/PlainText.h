@@ -13,6 +13,10 @@ namespace fennaro {
 // The text with every tab, line break and other control character as one blank.
 QString oneLine(const QString& text);
 
+// A column title on one line: a break after a hyphen joins the word ("Grundop-~lysninger" is
+// "Grundoplysninger"), any other break becomes a blank.
+QString oneLineTitle(const QString& title);
+
 // The label shows its text as plain text, cut at the window's edge rather than widening it.
 void showPersonsText(QLabel* label);
 

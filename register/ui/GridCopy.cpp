@@ -10,16 +10,6 @@
 
 namespace fennaro {
 
-QString oneLineTitle(const QString& title)
-{
-    static const QRegularExpression hyphenBreak(QStringLiteral("-\\s*[~\\r\\n]+\\s*"));
-    static const QRegularExpression lineBreak(QStringLiteral("\\s*[~\\r\\n]+\\s*"));
-    QString t = title;
-    t.replace(hyphenBreak, QString());
-    t.replace(lineBreak, QStringLiteral(" "));
-    return t.trimmed();
-}
-
 QString storedText(const dataset::ClientDataSet& ds, int viewRow, const dataset::Field& field)
 {
     return field.formatValue(ds.valueAt(viewRow, field.index()), false);

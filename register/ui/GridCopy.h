@@ -3,6 +3,8 @@
 // line, then one line per row; every cell is followed by a TAB, and the lines are joined by CR LF.
 // The columns come in the order the grid shows them; hidden columns are left out.
 
+#include "PlainText.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,10 +17,6 @@ namespace dataset {
 class ClientDataSet;
 class Field;
 } // namespace dataset
-
-// A column title on one line: a break after a hyphen joins the word ("Grundop-~lysninger" is
-// "Grundoplysninger"), any other break becomes a blank.
-QString oneLineTitle(const QString& title);
 
 // The stored value of the field in a row of the dataset's view, as text: no display format and
 // no shown text of the page.

@@ -226,6 +226,7 @@ const QList<std::pair<QString, QString>>& TfrmMain::messageTexts()
         {QStringLiteral("string.godkendtGrundopl"), QStringLiteral("Godkend grundoplysninger")},
         {QStringLiteral("string.ingenTestPlugin"),
          QStringLiteral("Der er ikke installeret noget test-plugin, så plugin integrationen kan ikke tjekkes.")},
+        {QStringLiteral("string.ingenWebbrowser"), QStringLiteral("Der er intet webbrowservindue!")},
         {QStringLiteral("string.msgOverskrivGrundopl"),
          QStringLiteral("Indsættelse overskriver nuværende data - ekskl. afgrøde og sort. Fortsæt?")},
     };

@@ -92,7 +92,7 @@ void TfrmMain::buildListPage(QWidget* page)
     cbTvkNr->setMinimumContentsLength(24);
     cbTvkNr->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lblTvk->setBuddy(cbTvkNr);
-    auto* lblAar = new QLabel(QStringLiteral("&Høstår:"), gbPeriode);
+    auto* lblAar = new QLabel(QStringLiteral("Hø&står:"), gbPeriode);
     lblAar->setObjectName(QStringLiteral("lblHostaar"));
     cbHostaar = new QComboBox(gbPeriode);
     cbHostaar->setObjectName(QStringLiteral("cbHostaar"));

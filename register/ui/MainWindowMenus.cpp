@@ -465,7 +465,7 @@ void TfrmMain::dispatch(const QString& name)
         if (browser)
             browser->Show();
         else
-            Services::prompt().inform(QStringLiteral("No webbrowser instance!"));
+            Services::prompt().inform(msg(QStringLiteral("string.ingenWebbrowser")));
     } else if (TRegisterFrame* f = frame(page); f && f->runCommand(name)) {
         // The page ran its own command.
     }

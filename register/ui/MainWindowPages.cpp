@@ -77,7 +77,7 @@ const PageDef kPages[kRegisterPageCount] = {
     {"tabGrundoplysninger", "&Grundoplysninger", "frameGrundopl", "Grundoplysninger"},
     {"tabGrundbehandlinger", "Grund&behandlinger", "frameGb", "Grundbehandlinger"},
     {"tabFsDesign", "Forsøgs&design", "frameDs", "Forsøgsdesign"},
-    {"tabForsBeh", "&Forsøgsbehandlinger", "frameFb", "Forsøgsbehandlinger"},
+    {"tabForsBeh", "F&orsøgsbehandlinger", "frameFb", "Forsøgsbehandlinger"},
     {"tabMaalparm", "&Måletider og målinger", "frameMp", "Måletider og målinger"},
     {"tabNotater", "&Notater", "frameNotater", "Notater"},
     {"tabUgeplan", "&Ugeplan", "frameUgeplan", "Ugeplan"},

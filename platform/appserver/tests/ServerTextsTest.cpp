@@ -418,3 +418,46 @@ TEST_F(ServerTexts, EveryScriptOfTheDatabaseIsApplied)
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("server-scripts-test"));
 }
+
+// A plan's harvest year and a variety import's crop, plan type and series (a series is typed by the
+// person) that the server refuses: in the session's language, from a row in each of the four languages.
+TEST_F(ServerTexts, APlansRefusedYearAndVarietyImportAreInTheSessionsLanguage)
+{
+    const QString plans = QStringLiteral("rdmMidasTrialPlan");
+    const struct {
+        const char* key;
+        const char* method;
+        QVariantList args;
+        const char* shown; // what the text names
+    } cases[] = {
+        {"string.ikkeHoestaar", "addPlanId", {11, "010112698", "20x5", 1, 1}, "20x5"},
+        {"string.ikkeHoestaar", "copyPlanId", {1, 11, "010112697", "2O26", 1, 1}, "2O26"},
+        {"string.ikkeHoestaar", "sortImport", {1, "26", "1", "plan1", "011"}, "26"},
+        {"string.ikkeAfgroede", "sortImport", {1, "2026", "ab", "plan1", "011"}, "ab"},
+        {"string.ikkePlantype", "sortImport", {1, "2026", "1", "plan3", "011"}, "plan3"},
+        {"string.ikkeSerienr", "sortImport", {1, "2026", "1", "plan1", "0-1"}, "0-1"},
+    };
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("server-plan-texts"));
+    db.setDatabaseName(m_server.dbPath());
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        for (const auto& c : cases)
+            for (const char* language : {"da", "en", "no", "sv"}) {
+                SCOPED_TRACE(std::string(c.key) + " " + c.method + " " + language);
+                q.prepare(QStringLiteral("SELECT text FROM language_strings WHERE application_module = 'AppServer' "
+                                         "AND text_name = ? AND languageid = ?"));
+                q.addBindValue(QLatin1String(c.key));
+                q.addBindValue(QLatin1String(language));
+                ASSERT_TRUE(q.exec() && q.next());
+                const QString row = q.value(0).toString();
+                ASSERT_FALSE(row.trimmed().isEmpty());
+                const QCborMap r =
+                    as("finn", language).invoke(QLatin1String(c.method), c.args, QStringLiteral("call"), plans);
+                ASSERT_FALSE(RawFrameClient::ok(r));
+                EXPECT_EQ(RawFrameClient::errorMessage(r), row.arg(QLatin1String(c.shown)));
+            }
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("server-plan-texts"));
+}

@@ -49,10 +49,11 @@ const BasicListCase kBasicListCases[] = {
     {BasicList::Treatments, "markbeh", "kardex_id", nullptr, nullptr, nullptr, nullptr},
     {BasicList::FiveYears, "org_stof", "kardex_id",
      "UPDATE org_stof SET AFGRNR = '5' WHERE kardex_id = 2 AND AAR = '2023'",
-     "SELECT AFGRNR FROM org_stof WHERE kardex_id = 2 AND AAR = '2023'", "5", "Høst- år 2021"},
+     "SELECT AFGRNR FROM org_stof WHERE kardex_id = 2 AND AAR = '2023'", "5", "Høstår 2021"},
     {BasicList::FiftyYears, "org50notater", "kardex_id",
      "UPDATE org50notater SET Saedskifte_lsnnr = '270013' WHERE kardex_id = 2",
-     "SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2", "270013", "Over 5 år"},
+     "SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2", "270013",
+     "Forsøg 010012501-001, År Over 5 år: Sædskifte"},
 };
 
 class BasicTreatmentCommands : public RegisterPages {
@@ -63,6 +64,12 @@ protected:
         // Trial 2 gets a fifty-year form of its own, so that each list has rows on both trials.
         serverExec(QStringLiteral("INSERT INTO org50notater (kardex_id, Aar_lsnnr, Saedskifte_lsnnr, Halm) VALUES "
                                   "(2, '270002', '270012', 'Nej')"));
+    }
+    // The session with its Danish texts loaded, as at start: the kept lines' words are the window's.
+    void openInDanish()
+    {
+        openIn(QStringLiteral("bent"), {}, QStringLiteral("da"), kRegisterUnit11, QStringLiteral("2025"));
+        ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
     }
     TframeGrundbeh* page() const { return dynamic_cast<TframeGrundbeh*>(m_w->frame(pgGrundbeh)); }
     int count(const BasicListCase& c, int trial)
@@ -214,7 +221,7 @@ TEST_P(BasicTreatmentCommandsBy, TheCommandWithTheServerGoneIsKept)
         setExceptionRouter({});
         ExceptHandling::reset();
     });
-    open();
+    ASSERT_NO_FATAL_FAILURE(openInDanish());
     ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
     const int before = count(c, 2);
     ASSERT_NO_FATAL_FAILURE(copyFromThreeOntoTwo(c.list));
@@ -248,6 +255,9 @@ TEST_P(BasicTreatmentCommandsBy, TheCommandWithTheServerGoneIsKept)
     if (c.rowWord) {
         EXPECT_TRUE(listed.contains(QString::fromUtf8(c.rowWord))) << listed.toStdString();
     }
+    // Every field as the page names it: no field's own name, no row named by its key, no title's line break.
+    for (const char* raw : {"PLOVAAR", "UDB_AAR", "id: ", "- ", "~"})
+        EXPECT_FALSE(listed.contains(QLatin1String(raw))) << raw << " in " << listed.toStdString();
     EXPECT_EQ(count(c, 2), before);
 }
 
@@ -344,7 +354,7 @@ TEST_F(BasicTreatmentCommands, APastedFormsApplicationsWithTheServerGoneAreKept)
         setExceptionRouter({});
         ExceptHandling::reset();
     });
-    open();
+    ASSERT_NO_FATAL_FAILURE(openInDanish());
     ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
     ASSERT_NO_FATAL_FAILURE(copyFromThreeOntoTwo(BasicList::FiveYears));
     ClientDataSet* apps = m_w->dtm()->cdOrg_st1();
@@ -370,5 +380,6 @@ TEST_F(BasicTreatmentCommands, APastedFormsApplicationsWithTheServerGoneAreKept)
     EXPECT_TRUE(listed.contains(QStringLiteral("Forsøg 010012501-001"))) << listed.toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral("2024"))) << listed.toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral(": 30"))) << listed.toStdString();
-    EXPECT_FALSE(listed.contains(QStringLiteral("org_stof_id"))) << listed.toStdString();
+    for (const char* raw : {"org_stof_id", "UDB_AAR", "LSNNR", "Type: t"})
+        EXPECT_FALSE(listed.contains(QLatin1String(raw))) << raw << " in " << listed.toStdString();
 }

@@ -64,6 +64,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -1157,6 +1158,54 @@ TEST_F(RegisterWindow, TheWeeklyPlansDateEditorShowsTheWholeDateInEachLanguage)
 }
 
 // The list page's search box has the focus again when the person comes back from another page, by a
+// Alt and a letter: a menu's letter opens its menu in every language (a person's habit: Alt and the
+// file menu's letter), and no page's tab or field's label takes a letter another one has.
+class MenuLetters : public RegisterWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuLetters, AMenusLetterOpensTheMenuAndNoTabSharesIt)
+{
+    open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QLatin1String(GetParam()));
+    QApplication::setActiveWindow(m_w);
+    auto letterOf = [](const QString& text) {
+        const int at = text.indexOf(u'&');
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
+    };
+    QMap<QChar, QMenu*> menus;
+    for (QAction* a : m_w->menuBar()->actions())
+        if (a->isVisible() && !letterOf(a->text()).isNull()) menus.insert(letterOf(a->text()), a->menu());
+    ASSERT_FALSE(menus.isEmpty());
+    // The pages' tabs and the labels that lead to a field: each letter once, none a menu's.
+    QStringList captions;
+    QTabBar* tabs = m_w->pgcMain->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    for (QLabel* l : m_w->findChildren<QLabel*>())
+        if (l->buddy() && l->isVisible()) captions << l->text();
+    QMap<QChar, QString> taken;
+    for (const QString& caption : std::as_const(captions)) {
+        const QChar letter = letterOf(caption);
+        if (letter.isNull()) continue;
+        EXPECT_FALSE(menus.contains(letter)) << caption.toStdString() << " shares its letter with a menu";
+        EXPECT_FALSE(taken.contains(letter))
+            << caption.toStdString() << " shares its letter with " << taken.value(letter).toStdString();
+        taken.insert(letter, caption);
+    }
+    // The file menu opens by its letter, and the page stays.
+    const QChar file = menus.key(m_w->findChild<QMenu*>(QStringLiteral("mniFiler")));
+    ASSERT_FALSE(file.isNull());
+    const int page = m_w->currentPage();
+    const auto key = Qt::Key(file.unicode());
+    ASSERT_TRUE(fennaro::testing::typeAsPerson(
+        {fennaro::testing::PersonKeys{{Qt::Key_Alt, {}, Qt::AltModifier}, {key, {}, Qt::AltModifier}}}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
+    EXPECT_EQ(QApplication::activePopupWidget()->objectName(), QStringLiteral("mniFiler"));
+    EXPECT_EQ(m_w->currentPage(), page);
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Escape)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguage, MenuLetters, ::testing::Values("da", "en", "no", "sv"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
 // click on the page's tab or by its Alt key; what is typed next goes into the box and moves the list.
 TEST_F(RegisterWindow, TheSearchBoxHasTheFocusAgainAfterAnotherPage)
 {

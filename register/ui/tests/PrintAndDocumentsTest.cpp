@@ -125,7 +125,9 @@ TEST_F(RegisterPages, PrintHelpAndTheBrowserCommandGoToTheProgramsOwnWindows)
     EXPECT_TRUE(m_shell.opened.isEmpty());
     // No command of the register answers "later version".
     m_w->action(QStringLiteral("ShowWebBrowserNowAction"))->trigger();
-    EXPECT_TRUE(asked(QStringLiteral("No webbrowser instance!")));
+    // ... and says there is no browser window in the session's language.
+    EXPECT_TRUE(asked(QStringLiteral("Der er intet webbrowservindue!")));
+    EXPECT_FALSE(asked(QStringLiteral("webbrowser instance")));
     EXPECT_FALSE(asked(QStringLiteral("senere version")));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Single-trial operations on the server: delete a trial, move it to another
-// trial unit, and the questions the register and the design tab ask about one
+// trial unit (both kept until the server answers them), and the questions the register and the design tab ask about one
 // trial. No state; every value goes to the server as a bound parameter.
 
 #include <QDateTime>
@@ -18,6 +18,8 @@ public:
     static QDateTime GetKardexSidstBeregnetDateTime(int aKardexId, bool& isNull);
     static QDateTime GetKardexSidstUdskrevetDateTime(int aKardexId, bool& isNull);
     static void UndoAcceptDesign(int aKardexId);
+    // How a deletion or move kept at a lost connection is sent again after the restart.
+    static void registerKeptCalls();
 };
 
 } // namespace fennaro

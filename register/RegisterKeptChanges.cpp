@@ -1,5 +1,6 @@
 #include "RegisterKeptChanges.h"
 
+#include "KardexData.h"
 #include "KeptChanges.h"
 #include "RecoveredChanges.h"
 #include "SharedConnection.h"
@@ -26,6 +27,7 @@ void registerRegisterKeptChanges()
             con.call(QStringLiteral("updateGlobDato"), {id});
     };
     registerKeptModule(std::move(m));
+    TKardexData::registerKeptCalls();
 }
 
 } // namespace fennaro

@@ -1,12 +1,8 @@
 #include "KardexData.h"
 
-#include "KeptCalls.h"
-#include "RecoveredChanges.h"
-#include "RemoteErrors.h"
-#include "SharedConnection.h"
-#include "SocketConnection.h"
+#include "RegisterKeptChanges.h"
+
 #include "TdtmCommon.h"
-#include "TdtmMain.h"
 #include "Translation.h"
 
 namespace fennaro {
@@ -16,49 +12,6 @@ TdtmCommon& common()
 {
     if (!dtmCommon) throw EAssertionFailed("The common data module does not exist");
     return *dtmCommon;
-}
-
-QString kardexKeptText(const char* key, const char* def)
-{
-    return getTranslation(QStringLiteral("frmMain"), QLatin1String(key), QString::fromUtf8(def));
-}
-
-KeptCallSpec kardexDeleteCall()
-{
-    return {QStringLiteral("rdmMidasServer"), QStringLiteral("sletEnkeltforsog"), QStringLiteral("cdKardexSlet"),
-            kardexKeptText("string.keptSletForsoeg", "Forsøg slettet")};
-}
-
-KeptCallSpec kardexMoveCall()
-{
-    return {QStringLiteral("rdmMidasServer"), QStringLiteral("flytKardexTilAndenTvk"), QStringLiteral("cdKardexFlyt"),
-            kardexKeptText("string.keptFlytForsoeg", "Forsøg flyttet til anden forsøgsenhed")};
-}
-
-// The trial as the list shows it (010052601-001), else its id.
-QString kardexTrialWords(qint64 id)
-{
-    const auto namer = recoveryTrialNamer();
-    const QString name = namer ? namer(id) : QString();
-    return name.isEmpty() ? QString::number(id) : name;
-}
-
-// A deletion or move is kept until the server answers it: a lost connection keeps it for its person,
-// and sent again it is done once. A refusal comes back as the server's refusal of the trial.
-void kardexSend(const KeptCallSpec& spec, const QVariantList& args, qint64 id, const QString& words)
-{
-    if (!dtmMain) throw EAssertionFailed("The register's data module does not exist");
-    remote::SharedConnection* con = dtmMain->shConTovelund();
-    // Opened inside the call, so a connection already lost keeps the call too.
-    const KeptCallInvoke call = [con](const QString& method, QVariantList& a) {
-        con->open();
-        return con->invoke(method, a);
-    };
-    try {
-        sendKeptCall(call, spec, args, id, words);
-    } catch (const remote::ServerMethodError& e) {
-        throw remote::DatabaseError(e.message(), e.code());
-    }
 }
 
 QDateTime timeValue(const QString& function, int kardexId, bool& isNull)
@@ -71,20 +24,15 @@ QDateTime timeValue(const QString& function, int kardexId, bool& isNull)
 
 void TKardexData::Delete(int aKardexId)
 {
-    kardexSend(kardexDeleteCall(), {aKardexId}, aKardexId, kardexTrialWords(aKardexId));
+    sendRegisterCall(TRegisterCall::DeleteTrial, {aKardexId}, aKardexId, registerTrialWords(aKardexId));
 }
 
 void TKardexData::FlytTilAndenTvk(int aKardexId, int aTvk_nr)
 {
-    kardexSend(kardexMoveCall(), {aKardexId, aTvk_nr}, aKardexId,
-               kardexKeptText("string.keptFlytForsoegWords", "%1 til forsøgsenhed %2")
-                   .arg(kardexTrialWords(aKardexId), QString::number(aTvk_nr)));
-}
-
-void TKardexData::registerKeptCalls()
-{
-    registerKeptCall(kardexDeleteCall());
-    registerKeptCall(kardexMoveCall());
+    sendRegisterCall(TRegisterCall::MoveTrial, {aKardexId, aTvk_nr}, aKardexId,
+                     getTranslation(QStringLiteral("frmMain"), QStringLiteral("string.keptFlytForsoegWords"),
+                                    QStringLiteral("%1 til forsøgsenhed %2"))
+                         .arg(registerTrialWords(aKardexId), QString::number(aTvk_nr)));
 }
 
 bool TKardexData::GetKardexAnyMaalDataExist(int aKardexId)

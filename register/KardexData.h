@@ -18,8 +18,6 @@ public:
     static QDateTime GetKardexSidstBeregnetDateTime(int aKardexId, bool& isNull);
     static QDateTime GetKardexSidstUdskrevetDateTime(int aKardexId, bool& isNull);
     static void UndoAcceptDesign(int aKardexId);
-    // How a deletion or move kept at a lost connection is sent again after the restart.
-    static void registerKeptCalls();
 };
 
 } // namespace fennaro

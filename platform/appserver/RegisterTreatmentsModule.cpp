@@ -436,6 +436,7 @@ void registerBasicTreatmentMethods(Registry& r)
         },
         2, 2);
     // The five-year form: a row for the harvest year and each of the four before it.
+    // A form is made once per trial: sent again with a kept call's mark (last) it finds the form made.
     method(
         r, QStringLiteral("addorg_stof"),
         [](MethodCall& c) {
@@ -453,7 +454,7 @@ void registerBasicTreatmentMethods(Registry& r)
                 return QVariant();
             });
         },
-        1, 1);
+        1, 2);
     method(
         r, QStringLiteral("deleteorg_stof"),
         [](MethodCall& c) {
@@ -496,6 +497,7 @@ void registerBasicTreatmentMethods(Registry& r)
         },
         2, 2);
     // The fifty-year form: one row per period of norm 27.
+    // A form is made once per trial: sent again with a kept call's mark (last) it finds the form made.
     method(
         r, QStringLiteral("addorg50notater"),
         [](MethodCall& c) {
@@ -511,7 +513,7 @@ void registerBasicTreatmentMethods(Registry& r)
                  {{QStringLiteral("k"), k}});
             return QVariant();
         },
-        1, 1);
+        1, 2);
     method(
         r, QStringLiteral("deleteorg50notater"),
         [](MethodCall& c) {

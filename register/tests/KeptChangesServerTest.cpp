@@ -72,8 +72,8 @@ protected:
     void TearDown() override
     {
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
-        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdKardexSlet"), {});
-        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdKardexFlyt"), {});
+        for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny"})
+            registerKeptChangeSaver(QStringLiteral("rdmMidasServer/") + QLatin1String(name), {});
         m_main.reset();
         TLookupHandler::FreeInstance();
         m_dm.reset();
@@ -197,10 +197,11 @@ TEST_F(KeptRegister, EveryDatasetOfTheModuleAPersonTypesIntoIsKept)
     EXPECT_TRUE(keepsOnLostConnection(&dialogRows));
 }
 
-// The server ends as a trial is deleted or moved to another unit: the call is kept for its person,
+// The server ends as a trial's five-year or fifty-year form is made, or the trial is deleted or moved
+// to another unit: the call is kept for its person,
 // named by the trial, the restart's folder holds it, and stored after the restart it is done once,
 // also when the same kept folder is stored a second time.
-TEST_F(KeptRegister, ATrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
+TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
 {
     const struct {
         const char* what;
@@ -209,6 +210,10 @@ TEST_F(KeptRegister, ATrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
         const char* stored; // what tells it was done
         QVariant before, after;
     } cases[] = {
+        {"five-year form", [] { sendRegisterCall(TRegisterCall::AddOrgStof, {4}, 4, registerTrialWords(4)); },
+         "Femårsskema oprettet: ", "SELECT count(*) FROM org_stof WHERE kardex_id = 4", 0, 5},
+        {"fifty-year form", [] { sendRegisterCall(TRegisterCall::AddOrg50, {4}, 4, registerTrialWords(4)); },
+         "Halvtredsårsskema oprettet: ", "SELECT count(*) > 0 FROM org50notater WHERE kardex_id = 4", 0, 1},
         {"delete", [] { TKardexData::Delete(102); }, "Forsøg slettet: ", "SELECT count(*) FROM kardex WHERE id = 102",
          1, 0},
         {"move", [] { TKardexData::FlytTilAndenTvk(4, 12); },
@@ -236,7 +241,7 @@ TEST_F(KeptRegister, ATrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
         ASSERT_TRUE(QDir().mkpath(again));
         for (const QString& f : QDir(folder).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
-        for (const char* name : {"cdKardexSlet", "cdKardexFlyt"})
+        for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny"})
             for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
                                                                                       Qt::FindDirectChildrenOnly))
                 delete d;

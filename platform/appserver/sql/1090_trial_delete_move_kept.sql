@@ -18,3 +18,13 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('en', 'dlNotat', 'string.attachmentNotKept', 'The connection to the server was lost before the note''s attachment was changed. The change is not saved and not kept: attach or remove the file again when you have signed in again.'),
     ('no', 'dlNotat', 'string.attachmentNotKept', 'Forbindelsen til serveren ble brutt før notatets vedlegg ble endret. Endringen er ikke lagret og blir ikke bevart: legg ved eller fjern filen igjen når du har logget på igjen.'),
     ('sv', 'dlNotat', 'string.attachmentNotKept', 'Anslutningen till servern bröts innan anteckningens bilaga ändrades. Ändringen är inte sparad och bevaras inte: bifoga eller ta bort filen igen när du har loggat in igen.');
+-- A five-year or fifty-year form made as the connection was lost: how the kept line names it.
+INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'frmMain', 'string.keptNyOrgStof', 'Femårsskema oprettet'),
+    ('en', 'frmMain', 'string.keptNyOrgStof', 'Five-year form created'),
+    ('no', 'frmMain', 'string.keptNyOrgStof', 'Femårsskjema opprettet'),
+    ('sv', 'frmMain', 'string.keptNyOrgStof', 'Femårsformulär skapat'),
+    ('da', 'frmMain', 'string.keptNyOrg50', 'Halvtredsårsskema oprettet'),
+    ('en', 'frmMain', 'string.keptNyOrg50', 'Fifty-year form created'),
+    ('no', 'frmMain', 'string.keptNyOrg50', 'Femtiårsskjema opprettet'),
+    ('sv', 'frmMain', 'string.keptNyOrg50', 'Femtioårsformulär skapat');

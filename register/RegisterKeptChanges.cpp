@@ -37,6 +37,12 @@ KeptCallSpec registerCallSpec(TRegisterCall what)
     case TRegisterCall::AddOrg50:
         return {module, QStringLiteral("addorg50notater"), QStringLiteral("cdOrg50Ny"),
                 registerKeptText("string.keptNyOrg50", "Halvtredsårsskema oprettet")};
+    case TRegisterCall::DeleteForsbeh:
+        return {module, QStringLiteral("deleteForsbeh"), QStringLiteral("cdForsbehSlet"),
+                registerKeptText("string.keptSletBehtid", "Behandlingstid slettet")};
+    case TRegisterCall::PasteForsbeh:
+        return {module, QStringLiteral("pasteForsbeh"), QStringLiteral("cdForsbehIndsat"),
+                registerKeptText("string.keptIndsatBehtid", "Behandlingstid indsat som ny")};
     }
     return {};
 }
@@ -50,7 +56,7 @@ QString registerTrialWords(qint64 trialId)
     return name.isEmpty() ? QString::number(trialId) : name;
 }
 
-void sendRegisterCall(TRegisterCall what, const QVariantList& args, qint64 trialId, const QString& words)
+QVariant sendRegisterCall(TRegisterCall what, const QVariantList& args, qint64 trialId, const QString& words)
 {
     if (!dtmMain) throw EAssertionFailed("The register's data module does not exist");
     remote::SharedConnection* con = dtmMain->shConTovelund();
@@ -60,7 +66,7 @@ void sendRegisterCall(TRegisterCall what, const QVariantList& args, qint64 trial
         return con->invoke(method, a);
     };
     try {
-        sendKeptCall(call, registerCallSpec(what), args, trialId, words);
+        return sendKeptCall(call, registerCallSpec(what), args, trialId, words);
     } catch (const remote::ServerMethodError& e) {
         throw remote::DatabaseError(e.message(), e.code());
     }
@@ -81,8 +87,8 @@ void registerRegisterKeptChanges()
             con.call(QStringLiteral("updateGlobDato"), {id});
     };
     registerKeptModule(std::move(m));
-    for (TRegisterCall what :
-         {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof, TRegisterCall::AddOrg50})
+    for (TRegisterCall what : {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof,
+                               TRegisterCall::AddOrg50, TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh})
         registerKeptCall(registerCallSpec(what));
 }
 

@@ -5,16 +5,18 @@
 // one call (deleting or moving it, making a form) is sent as a kept call.
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 namespace fennaro {
 
 // The register's calls kept until the server answers them.
-enum class TRegisterCall { DeleteTrial, MoveTrial, AddOrgStof, AddOrg50 };
+enum class TRegisterCall { DeleteTrial, MoveTrial, AddOrgStof, AddOrg50, DeleteForsbeh, PasteForsbeh };
 
 // Sends the call through the register's connection, the trial and words naming its kept line. A
-// lost connection keeps it and is thrown on; a refusal is thrown as the server's refusal.
-void sendRegisterCall(TRegisterCall what, const QVariantList& args, qint64 trialId, const QString& words);
+// lost connection keeps it and is thrown on; a refusal is thrown as the server's refusal. Answers
+// what the server answers.
+QVariant sendRegisterCall(TRegisterCall what, const QVariantList& args, qint64 trialId, const QString& words);
 
 // The trial as the list shows it (010052601-001), else its id.
 QString registerTrialWords(qint64 trialId);

@@ -72,7 +72,8 @@ protected:
     void TearDown() override
     {
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
-        for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny"})
+        for (const char* name :
+             {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet", "cdForsbehIndsat"})
             registerKeptChangeSaver(QStringLiteral("rdmMidasServer/") + QLatin1String(name), {});
         m_main.reset();
         TLookupHandler::FreeInstance();
@@ -197,7 +198,8 @@ TEST_F(KeptRegister, EveryDatasetOfTheModuleAPersonTypesIntoIsKept)
     EXPECT_TRUE(keepsOnLostConnection(&dialogRows));
 }
 
-// The server ends as a trial's five-year or fifty-year form is made, or the trial is deleted or moved
+// The server ends as a treatment time is deleted or pasted as new, a trial's five-year or fifty-year
+// form is made, or the trial is deleted or moved
 // to another unit: the call is kept for its person,
 // named by the trial, the restart's folder holds it, and stored after the restart it is done once,
 // also when the same kept folder is stored a second time.
@@ -210,6 +212,14 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
         const char* stored; // what tells it was done
         QVariant before, after;
     } cases[] = {
+        {"treatment time deleted",
+         [] { sendRegisterCall(TRegisterCall::DeleteForsbeh, {204}, 2, QStringLiteral("2, 2")); },
+         "Behandlingstid slettet: ", "SELECT count(*) FROM forsbeh WHERE id = 204", 1, 0},
+        {"treatment time pasted as new",
+         [] {
+             sendRegisterCall(TRegisterCall::PasteForsbeh, {0, 202, 203, true}, 2, QStringLiteral("2, 1"));
+         },
+         "Behandlingstid indsat som ny: ", "SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202", 1, 2},
         {"five-year form", [] { sendRegisterCall(TRegisterCall::AddOrgStof, {4}, 4, registerTrialWords(4)); },
          "Femårsskema oprettet: ", "SELECT count(*) FROM org_stof WHERE kardex_id = 4", 0, 5},
         {"fifty-year form", [] { sendRegisterCall(TRegisterCall::AddOrg50, {4}, 4, registerTrialWords(4)); },
@@ -241,7 +251,8 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
         ASSERT_TRUE(QDir().mkpath(again));
         for (const QString& f : QDir(folder).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
-        for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny"})
+        for (const char* name :
+             {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet", "cdForsbehIndsat"})
             for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
                                                                                       Qt::FindDirectChildrenOnly))
                 delete d;

@@ -28,3 +28,13 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('en', 'frmMain', 'string.keptNyOrg50', 'Fifty-year form created'),
     ('no', 'frmMain', 'string.keptNyOrg50', 'Femtiårsskjema opprettet'),
     ('sv', 'frmMain', 'string.keptNyOrg50', 'Femtioårsformulär skapat');
+-- A treatment time deleted or pasted as new as the connection was lost: how the kept line names it.
+INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'frmMain', 'string.keptSletBehtid', 'Behandlingstid slettet'),
+    ('en', 'frmMain', 'string.keptSletBehtid', 'Treatment time deleted'),
+    ('no', 'frmMain', 'string.keptSletBehtid', 'Behandlingstid slettet'),
+    ('sv', 'frmMain', 'string.keptSletBehtid', 'Behandlingstid raderad'),
+    ('da', 'frmMain', 'string.keptIndsatBehtid', 'Behandlingstid indsat som ny'),
+    ('en', 'frmMain', 'string.keptIndsatBehtid', 'Treatment time pasted as new'),
+    ('no', 'frmMain', 'string.keptIndsatBehtid', 'Behandlingstid limt inn som ny'),
+    ('sv', 'frmMain', 'string.keptIndsatBehtid', 'Behandlingstid inklistrad som ny');

@@ -1,6 +1,9 @@
 #include "KardexData.h"
 
+#include "RegisterKeptChanges.h"
+
 #include "TdtmCommon.h"
+#include "Translation.h"
 
 namespace fennaro {
 
@@ -21,13 +24,15 @@ QDateTime timeValue(const QString& function, int kardexId, bool& isNull)
 
 void TKardexData::Delete(int aKardexId)
 {
-    common().ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {aKardexId});
+    sendRegisterCall(TRegisterCall::DeleteTrial, {aKardexId}, aKardexId, registerTrialWords(aKardexId));
 }
 
 void TKardexData::FlytTilAndenTvk(int aKardexId, int aTvk_nr)
 {
-    common().ExecStoredProcedure(QStringLiteral("exec kardex_FlytTilAndenTrivelsksenhed_Proc :kardexId, :tvk_nr"),
-                                 {aKardexId, aTvk_nr});
+    sendRegisterCall(TRegisterCall::MoveTrial, {aKardexId, aTvk_nr}, aKardexId,
+                     getTranslation(QStringLiteral("frmMain"), QStringLiteral("string.keptFlytForsoegWords"),
+                                    QStringLiteral("%1 til forsøgsenhed %2"))
+                         .arg(registerTrialWords(aKardexId), QString::number(aTvk_nr)));
 }
 
 bool TKardexData::GetKardexAnyMaalDataExist(int aKardexId)

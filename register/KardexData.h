@@ -1,6 +1,6 @@
 #pragma once
 // Single-trial operations on the server: delete a trial, move it to another
-// trial unit, and the questions the register and the design tab ask about one
+// trial unit (both kept until the server answers them), and the questions the register and the design tab ask about one
 // trial. No state; every value goes to the server as a bound parameter.
 
 #include <QDateTime>

@@ -3,6 +3,8 @@
 #include "AttachmentBytes.h"
 #include "ClientDataSet.h"
 #include "Exceptions.h"
+#include "RemoteErrors.h"
+#include "Services.h"
 #include "TdtmMain.h"
 #include "Translation.h"
 
@@ -161,8 +163,18 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext, const Q
     const QVariant id = notes->fieldByName(QStringLiteral("id")).value();
     ClientDataSet* f = foto(m_dtm);
     if (f->active()) f->close();
-    f->open();
-    const auto closer = qScopeGuard([f] {
+    try {
+        f->open();
+    } catch (const remote::SocketError&) {
+        // Nothing of the file reached a dataset: the restart cannot keep it, and its message must not
+        // let the person think it did.
+        Services::prompt().warn(getTranslation(
+            QStringLiteral("dlNotat"), QStringLiteral("string.attachmentNotKept"),
+            QStringLiteral("Forbindelsen til serveren blev afbrudt, før notatets vedhæftning blev ændret. Ændringen "
+                           "er ikke gemt og bevares ikke: vedhæft eller fjern filen igen, når du er logget på igen.")));
+        throw;
+    }
+    auto closer = qScopeGuard([f] {
         if (f->active()) {
             if (f->state() != dataset::DataSetState::Browse) f->cancel();
             f->cancelUpdates();
@@ -196,7 +208,16 @@ void TNotatAttachment::write(const QVariant& bytes, const QVariant& ext, const Q
     f->fieldByName(QStringLiteral("FileExt")).setValue(ext);
     f->fieldByName(QStringLiteral("FileName")).setValue(name);
     f->post();
-    if (!m_dtm.updateDataset(f))
+    bool sent = false;
+    try {
+        sent = m_dtm.updateDataset(f);
+    } catch (const remote::SocketError&) {
+        // The connection went with the attachment unsent: it stays in the change log, so the restart
+        // keeps it with the note and offers it again.
+        closer.dismiss();
+        throw;
+    }
+    if (!sent)
         throw EAbortWithUserMessage(getTranslation(QStringLiteral("dlNotat"),
                                                    QStringLiteral("string.attachmentNotSaved"),
                                                    QStringLiteral("Vedhæftningen kunne ikke gemmes.")));

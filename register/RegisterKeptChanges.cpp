@@ -1,15 +1,76 @@
 #include "RegisterKeptChanges.h"
 
+#include "KeptCalls.h"
 #include "KeptChanges.h"
 #include "RecoveredChanges.h"
+#include "RemoteErrors.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
+#include "Translation.h"
 
 #include <QSet>
 
 namespace fennaro {
+
+namespace {
+
+QString registerKeptText(const char* key, const char* def)
+{
+    return getTranslation(QStringLiteral("frmMain"), QLatin1String(key), QString::fromUtf8(def));
+}
+
+KeptCallSpec registerCallSpec(TRegisterCall what)
+{
+    const QString module = QStringLiteral("rdmMidasServer");
+    switch (what) {
+    case TRegisterCall::DeleteTrial:
+        return {module, QStringLiteral("sletEnkeltforsog"), QStringLiteral("cdKardexSlet"),
+                registerKeptText("string.keptSletForsoeg", "Forsøg slettet")};
+    case TRegisterCall::MoveTrial:
+        return {module, QStringLiteral("flytKardexTilAndenTvk"), QStringLiteral("cdKardexFlyt"),
+                registerKeptText("string.keptFlytForsoeg", "Forsøg flyttet til anden forsøgsenhed")};
+    case TRegisterCall::AddOrgStof:
+        return {module, QStringLiteral("addorg_stof"), QStringLiteral("cdOrgStofNy"),
+                registerKeptText("string.keptNyOrgStof", "Femårsskema oprettet")};
+    case TRegisterCall::AddOrg50:
+        return {module, QStringLiteral("addorg50notater"), QStringLiteral("cdOrg50Ny"),
+                registerKeptText("string.keptNyOrg50", "Halvtredsårsskema oprettet")};
+    case TRegisterCall::DeleteForsbeh:
+        return {module, QStringLiteral("deleteForsbeh"), QStringLiteral("cdForsbehSlet"),
+                registerKeptText("string.keptSletBehtid", "Behandlingstid slettet")};
+    case TRegisterCall::PasteForsbeh:
+        return {module, QStringLiteral("pasteForsbeh"), QStringLiteral("cdForsbehIndsat"),
+                registerKeptText("string.keptIndsatBehtid", "Behandlingstid indsat som ny")};
+    }
+    return {};
+}
+
+} // namespace
+
+QString registerTrialWords(qint64 trialId)
+{
+    const auto namer = recoveryTrialNamer();
+    const QString name = namer ? namer(trialId) : QString();
+    return name.isEmpty() ? QString::number(trialId) : name;
+}
+
+QVariant sendRegisterCall(TRegisterCall what, const QVariantList& args, qint64 trialId, const QString& words)
+{
+    if (!dtmMain) throw EAssertionFailed("The register's data module does not exist");
+    remote::SharedConnection* con = dtmMain->shConTovelund();
+    // Opened inside the call, so a connection already lost keeps the call too.
+    const KeptCallInvoke call = [con](const QString& method, QVariantList& a) {
+        con->open();
+        return con->invoke(method, a);
+    };
+    try {
+        return sendKeptCall(call, registerCallSpec(what), args, trialId, words);
+    } catch (const remote::ServerMethodError& e) {
+        throw remote::DatabaseError(e.message(), e.code());
+    }
+}
 
 void registerRegisterKeptChanges()
 {
@@ -26,6 +87,9 @@ void registerRegisterKeptChanges()
             con.call(QStringLiteral("updateGlobDato"), {id});
     };
     registerKeptModule(std::move(m));
+    for (TRegisterCall what : {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof,
+                               TRegisterCall::AddOrg50, TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh})
+        registerKeptCall(registerCallSpec(what));
 }
 
 } // namespace fennaro

@@ -202,6 +202,14 @@ TdtmMain::TdtmMain(QObject* parent) : QObject(parent)
         words.rowMatch = {QStringLiteral("notater_id=id")};
         keepOnLostConnection(m_cdNotater_language, words);
     }
+    // A note's attachment names the trial and the note it is attached to, as the notes' list shows it.
+    {
+        KeptRowWords words;
+        words.rowFields = {QStringLiteral("DATO"), QStringLiteral("Vedr")};
+        words.rowSource = m_cdNotater;
+        words.rowMatch = {QStringLiteral("id")};
+        keepOnLostConnection(m_cdNotaterFoto, words);
+    }
     // Every key postpones the auto-save and the keep-alive, as a new edit does: a value still
     // being typed is never sent half-way.
     m_typingWatch = new TypingStartsEdit(this, [this] { onEditStarts(); });

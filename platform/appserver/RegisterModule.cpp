@@ -590,6 +590,115 @@ void registerNormProcedures(Registry& r)
         QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; norm S2; grp I")));
 }
 
+// A trial's deletion or move sent as a kept call carries its mark last: a call whose answer was lost
+// and that comes again after the restart is answered as stored, never done twice.
+bool regMarkWasStored(CallContext& ctx, const QString& mark, const QString& kind)
+{
+    return !mark.isEmpty() &&
+           scalar(ctx,
+                  QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :kind"),
+                  {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}})
+               .isValid();
+}
+
+void regMarkStored(CallContext& ctx, const QString& mark, const QString& kind, qint64 id)
+{
+    if (mark.isEmpty()) return;
+    exec(ctx, QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :kind, :id)"),
+         {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}, {QStringLiteral("id"), id}});
+}
+
+// Deleting a trial with all its data.
+void regDeleteTrial(CallContext& ctx, qint64 id, const QString& mark)
+{
+    if (regMarkWasStored(ctx, mark, QStringLiteral("kardexdelete"))) return;
+    AccessPolicy::requireWritableTrial(ctx, id);
+    // The window asks from its list, which may be older than what another person approved or
+    // measured meanwhile: the stored trial decides.
+    if (scalar(ctx,
+               QStringLiteral("SELECT 1 FROM kardex t WHERE t.id = :id AND (t.markbehOK = 'Ja' OR t.forsbehOK = "
+                              "'Ja' OR t.DES_GODK = 'Ja' OR EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id = "
+                              "t.id))"),
+               {{QStringLiteral("id"), id}})
+            .isValid())
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.deleteApprovedMeanwhile"),
+                                      QStringLiteral("Forsøget har nu godkendte dele eller måleparametre, som en "
+                                                     "anden bruger har gemt. Opdater listen for at se dem.")));
+    QSqlDatabase db = ctx.db;
+    if (!db.transaction()) throw DatabaseError(db.lastError().text());
+    try {
+        const BoundValues v{{QStringLiteral("id"), id}};
+        for (const char* sql :
+             {"DELETE FROM parcmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+              "DELETE FROM ledmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+              "DELETE FROM forsmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+              "DELETE FROM ledfra_parcmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+              "DELETE FROM ledfra_ledmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
+              "DELETE FROM maalparm WHERE kardex_id = :id",
+              "DELETE FROM maaltid WHERE kardex_id = :id",
+              "DELETE FROM notater_language WHERE notater_id IN (SELECT id FROM notater WHERE kardex_id = :id)",
+              "DELETE FROM notaterfoto WHERE id IN (SELECT id FROM notater WHERE kardex_id = :id)",
+              "DELETE FROM notater WHERE kardex_id = :id",
+              "DELETE FROM org_st1 WHERE org_stof_id IN (SELECT id FROM org_stof WHERE kardex_id = :id)",
+              "DELETE FROM org_stof WHERE kardex_id = :id",
+              "DELETE FROM org50notater WHERE kardex_id = :id",
+              "DELETE FROM markbeh WHERE kardex_id = :id",
+              "DELETE FROM sekmid WHERE kardex_id = :id",
+              "DELETE FROM forsdos WHERE kardex_id = :id",
+              "DELETE FROM forsbeh_language WHERE forsbeh_id IN (SELECT id FROM forsbeh WHERE kardex_id = :id)",
+              "DELETE FROM forsbeh WHERE kardex_id = :id",
+              "DELETE FROM ledtxt WHERE kardex_id = :id",
+              "DELETE FROM fakbet WHERE kardex_id = :id",
+              "DELETE FROM design WHERE kardex_id = :id",
+              "DELETE FROM designlog WHERE kardex_id = :id",
+              "DELETE FROM fsdesign WHERE kardex_id = :id",
+              "DELETE FROM aktivitet WHERE kardex_id = :id",
+              "DELETE FROM forsoeg_terminal WHERE kardex_id = :id",
+              "DELETE FROM kardex_forholdstalsled WHERE kardex_id = :id",
+              "DELETE FROM kardex WHERE id = :id"})
+            exec(ctx, QString::fromLatin1(sql), v);
+        regMarkStored(ctx, mark, QStringLiteral("kardexdelete"), id);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) throw DatabaseError(db.lastError().text());
+}
+
+// Moving a trial to another unit: national editors only, or a local user from its own unit.
+void regMoveTrial(CallContext& ctx, qint64 id, int target, const QString& mark)
+{
+    if (regMarkWasStored(ctx, mark, QStringLiteral("kardexmove"))) return;
+    const AccessPolicy::Trial t = AccessPolicy::requireWritableTrial(ctx, id);
+    // The window moves a trial of the unit it shows: one another person has moved away meanwhile is
+    // not moved again from an older list (series mode shows every unit and cannot tell).
+    const int shown = shownUnit(ctx);
+    if (shown != -1 && t.unit != shown)
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.movedMeanwhile"),
+                                      QStringLiteral("En anden bruger har flyttet forsøget til forsøgsenhed %1. "
+                                                     "Opdater listen for at se det."),
+                                      {QString::number(t.unit)}));
+    if (!AccessPolicy::mayMoveTrialOf(ctx.session, t.unit))
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.moveOtherUnit"),
+                                      QStringLiteral("Du må ikke flytte forsøg fra en anden forsøgsenhed.")));
+    if (!scalar(ctx, QStringLiteral("SELECT 1 FROM trivelsksenheder WHERE tvk_nr = :t AND aktiv = 1"),
+                {{QStringLiteral("t"), target}})
+             .isValid())
+        throw DatabaseError(kit::text(ctx, QStringLiteral("string.unitNotFound"),
+                                      QStringLiteral("Forsøgsenhed %1 findes ikke."), {QString::number(target)}));
+    QSqlDatabase db = ctx.db;
+    if (!db.transaction()) throw DatabaseError(db.lastError().text());
+    try {
+        exec(ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
+             {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
+        regMarkStored(ctx, mark, QStringLiteral("kardexmove"), id);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) throw DatabaseError(db.lastError().text());
+}
+
 void registerStatements(Registry& r)
 {
     // Host years of a unit; a unit the session may not see gives none.
@@ -633,90 +742,19 @@ void registerStatements(Registry& r)
                                       ":kardexId) AS Result"),
                        QStringLiteral("Result I")));
 
-    // Deleting a trial with all its data.
     StatementEntry del =
         procedure(QStringLiteral("DbVl_Slet_Enkeltforsog"), {QStringLiteral("kardexId")}, QString(), QString());
     del.handler = [](StatementCall& c) {
-        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
-        AccessPolicy::requireWritableTrial(c.ctx, id);
-        // The window asks from its list, which may be older than what another person approved or
-        // measured meanwhile: the stored trial decides.
-        if (scalar(c.ctx,
-                   QStringLiteral("SELECT 1 FROM kardex t WHERE t.id = :id AND (t.markbehOK = 'Ja' OR t.forsbehOK = "
-                                  "'Ja' OR t.DES_GODK = 'Ja' OR EXISTS (SELECT 1 FROM maalparm m WHERE m.kardex_id = "
-                                  "t.id))"),
-                   {{QStringLiteral("id"), id}})
-                .isValid())
-            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.deleteApprovedMeanwhile"),
-                                          QStringLiteral("Forsøget har nu godkendte dele eller måleparametre, som en "
-                                                         "anden bruger har gemt. Opdater listen for at se dem.")));
-        QSqlDatabase db = c.ctx.db;
-        if (!db.transaction()) throw DatabaseError(db.lastError().text());
-        try {
-            const BoundValues v{{QStringLiteral("id"), id}};
-            for (const char* sql :
-                 {"DELETE FROM parcmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
-                  "DELETE FROM ledmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
-                  "DELETE FROM forsmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
-                  "DELETE FROM ledfra_parcmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
-                  "DELETE FROM ledfra_ledmaal WHERE maalparm_id IN (SELECT id FROM maalparm WHERE kardex_id = :id)",
-                  "DELETE FROM maalparm WHERE kardex_id = :id",
-                  "DELETE FROM maaltid WHERE kardex_id = :id",
-                  "DELETE FROM notater_language WHERE notater_id IN (SELECT id FROM notater WHERE kardex_id = :id)",
-                  "DELETE FROM notaterfoto WHERE id IN (SELECT id FROM notater WHERE kardex_id = :id)",
-                  "DELETE FROM notater WHERE kardex_id = :id",
-                  "DELETE FROM org_st1 WHERE org_stof_id IN (SELECT id FROM org_stof WHERE kardex_id = :id)",
-                  "DELETE FROM org_stof WHERE kardex_id = :id",
-                  "DELETE FROM org50notater WHERE kardex_id = :id",
-                  "DELETE FROM markbeh WHERE kardex_id = :id",
-                  "DELETE FROM sekmid WHERE kardex_id = :id",
-                  "DELETE FROM forsdos WHERE kardex_id = :id",
-                  "DELETE FROM forsbeh_language WHERE forsbeh_id IN (SELECT id FROM forsbeh WHERE kardex_id = :id)",
-                  "DELETE FROM forsbeh WHERE kardex_id = :id",
-                  "DELETE FROM ledtxt WHERE kardex_id = :id",
-                  "DELETE FROM fakbet WHERE kardex_id = :id",
-                  "DELETE FROM design WHERE kardex_id = :id",
-                  "DELETE FROM designlog WHERE kardex_id = :id",
-                  "DELETE FROM fsdesign WHERE kardex_id = :id",
-                  "DELETE FROM aktivitet WHERE kardex_id = :id",
-                  "DELETE FROM forsoeg_terminal WHERE kardex_id = :id",
-                  "DELETE FROM kardex_forholdstalsled WHERE kardex_id = :id",
-                  "DELETE FROM kardex WHERE id = :id"})
-                exec(c.ctx, QString::fromLatin1(sql), v);
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-        if (!db.commit()) throw DatabaseError(db.lastError().text());
+        regDeleteTrial(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong(), QString());
         return ResultSet();
     };
     r.addStatement(del);
 
-    // Moving a trial to another unit: national editors only, or a local user from its own unit.
     StatementEntry move = procedure(QStringLiteral("kardex_FlytTilAndenTrivelsksenhed_Proc"),
                                     {QStringLiteral("kardexId"), QStringLiteral("tvk_nr")}, QString(), QString());
     move.handler = [](StatementCall& c) {
-        const qint64 id = c.values.value(QStringLiteral("kardexid")).toLongLong();
-        const int target = c.values.value(QStringLiteral("tvk_nr")).toInt();
-        const AccessPolicy::Trial t = AccessPolicy::requireWritableTrial(c.ctx, id);
-        // The window moves a trial of the unit it shows: one another person has moved away meanwhile is
-        // not moved again from an older list (series mode shows every unit and cannot tell).
-        const int shown = shownUnit(c.ctx);
-        if (shown != -1 && t.unit != shown)
-            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.movedMeanwhile"),
-                                          QStringLiteral("En anden bruger har flyttet forsøget til forsøgsenhed %1. "
-                                                         "Opdater listen for at se det."),
-                                          {QString::number(t.unit)}));
-        if (!AccessPolicy::mayMoveTrialOf(c.ctx.session, t.unit))
-            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.moveOtherUnit"),
-                                          QStringLiteral("Du må ikke flytte forsøg fra en anden forsøgsenhed.")));
-        if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM trivelsksenheder WHERE tvk_nr = :t AND aktiv = 1"),
-                    {{QStringLiteral("t"), target}})
-                 .isValid())
-            throw DatabaseError(kit::text(c.ctx, QStringLiteral("string.unitNotFound"),
-                                          QStringLiteral("Forsøgsenhed %1 findes ikke."), {QString::number(target)}));
-        exec(c.ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
-             {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
+        regMoveTrial(c.ctx, c.values.value(QStringLiteral("kardexid")).toLongLong(),
+                     c.values.value(QStringLiteral("tvk_nr")).toInt(), QString());
         return ResultSet();
     };
     r.addStatement(move);
@@ -743,6 +781,22 @@ using kit::setArg;
 
 void registerMethods(Registry& r)
 {
+    // The trial list's deletion and move as kept calls (the call's mark last).
+    method(
+        r, QStringLiteral("sletEnkeltforsog"),
+        [](MethodCall& c) {
+            regDeleteTrial(c.ctx, c.args.value(0).toLongLong(), c.args.value(1).toString().left(64));
+            return QVariant();
+        },
+        1, 2);
+    method(
+        r, QStringLiteral("flytKardexTilAndenTvk"),
+        [](MethodCall& c) {
+            regMoveTrial(c.ctx, c.args.value(0).toLongLong(), c.args.value(1).toInt(),
+                         c.args.value(2).toString().left(64));
+            return QVariant();
+        },
+        2, 3);
     method(
         r, QStringLiteral("getKardexCount"),
         [](MethodCall& c) {

@@ -436,6 +436,7 @@ void registerBasicTreatmentMethods(Registry& r)
         },
         2, 2);
     // The five-year form: a row for the harvest year and each of the four before it.
+    // A form is made once per trial: sent again with a kept call's mark (last) it finds the form made.
     method(
         r, QStringLiteral("addorg_stof"),
         [](MethodCall& c) {
@@ -453,7 +454,7 @@ void registerBasicTreatmentMethods(Registry& r)
                 return QVariant();
             });
         },
-        1, 1);
+        1, 2);
     method(
         r, QStringLiteral("deleteorg_stof"),
         [](MethodCall& c) {
@@ -496,6 +497,7 @@ void registerBasicTreatmentMethods(Registry& r)
         },
         2, 2);
     // The fifty-year form: one row per period of norm 27.
+    // A form is made once per trial: sent again with a kept call's mark (last) it finds the form made.
     method(
         r, QStringLiteral("addorg50notater"),
         [](MethodCall& c) {
@@ -511,7 +513,7 @@ void registerBasicTreatmentMethods(Registry& r)
                  {{QStringLiteral("k"), k}});
             return QVariant();
         },
-        1, 1);
+        1, 2);
     method(
         r, QStringLiteral("deleteorg50notater"),
         [](MethodCall& c) {
@@ -540,6 +542,24 @@ void registerBasicTreatmentMethods(Registry& r)
 }
 
 // --- trial treatments ------------------------------------------------------------------------
+
+// A time deleted or pasted as a kept call carries the call's mark last: sent again after a lost
+// answer it is answered as done the first time (the row the mark names), never done twice.
+QVariant treatMarkStored(CallContext& ctx, const QString& mark, const QString& kind)
+{
+    if (mark.isEmpty()) return QVariant();
+    return scalar(ctx,
+                  QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :kind"),
+                  {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}});
+}
+
+void treatStoreMark(CallContext& ctx, const QString& mark, const QString& kind, qint64 row)
+{
+    if (mark.isEmpty()) return;
+    exec(ctx,
+         QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :kind, :row)"),
+         {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}, {QStringLiteral("row"), row}});
+}
 
 void deleteForsbehRows(CallContext& ctx, qint64 forsbeh)
 {
@@ -630,6 +650,8 @@ void registerTrialTreatmentMethods(Registry& r)
         r, QStringLiteral("deleteForsbeh"),
         [](MethodCall& c) {
             const qint64 b = argId(c, 0);
+            const QString mark = c.args.value(1).toString().left(64);
+            if (treatMarkStored(c.ctx, mark, QStringLiteral("forsbehdelete")).isValid()) return QVariant();
             writableRow(c.ctx, QStringLiteral("forsbeh"), b);
             if (scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE forsbeh_id = :b"),
                        {{QStringLiteral("b"), b}})
@@ -639,10 +661,11 @@ void registerTrialTreatmentMethods(Registry& r)
                                                                  "prøven først.")));
             return inTransaction(c.ctx, [&] {
                 deleteForsbehRows(c.ctx, b);
+                treatStoreMark(c.ctx, mark, QStringLiteral("forsbehdelete"), b);
                 return QVariant();
             });
         },
-        1, 1);
+        1, 2);
     auto checkGp = [&r](const QString& name, const QString& table, const QString& column) {
         method(
             r, name,
@@ -728,11 +751,19 @@ void registerTrialTreatmentMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 target = argId(c, 0), level = argId(c, 1), from = argId(c, 2);
             const bool asNew = c.args.value(3).toBool();
+            const QString mark = c.args.value(4).toString().left(64);
+            if (asNew) {
+                const QVariant made = treatMarkStored(c.ctx, mark, QStringLiteral("forsbehpaste"));
+                if (made.isValid()) return made;
+            }
             AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, QStringLiteral("forsbeh"), from));
             const qint64 k = writableRow(c.ctx, QStringLiteral("ledtxt"), level);
             if (asNew) {
                 return inTransaction(c.ctx, [&] {
-                    return QVariant(copyForsbeh(c.ctx, from, level, AccessPolicy::measurementOrigin(c.ctx.session)));
+                    const qint64 fresh =
+                        copyForsbeh(c.ctx, from, level, AccessPolicy::measurementOrigin(c.ctx.session));
+                    treatStoreMark(c.ctx, mark, QStringLiteral("forsbehpaste"), fresh);
+                    return QVariant(fresh);
                 });
             }
             if (trialOf(c.ctx, QStringLiteral("forsbeh"), target) != k)
@@ -744,7 +775,7 @@ void registerTrialTreatmentMethods(Registry& r)
                  {{QStringLiteral("f"), from}, {QStringLiteral("t"), target}});
             return QVariant(target);
         },
-        4, 4);
+        4, 5);
 }
 
 // --- weekly plan -------------------------------------------------------------------------------

@@ -1,12 +1,15 @@
 // The register's kept changes against a real stand-in server: a kept new row the server had already
 // stored is not stored again, a link that drops while the server runs is a lost connection (kept
 // and restarted, never a session no one signed in to), and every dataset the module makes that a
-// person types into joins the kept changes.
+// person types into joins the kept changes; a trial deleted or moved as the server ends is kept and
+// stored once; so is a file attached to a note as the server ends.
 
 #include "AppServerProcess.h"
 #include "ClientFolders.h"
+#include "KardexData.h"
 #include "KeptChanges.h"
 #include "LookupHandler.h"
+#include "NotatLogic.h"
 #include "RecoveredChanges.h"
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
@@ -16,10 +19,14 @@
 #include "TdtmMain.h"
 #include "TestDoubles.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace fennaro;
 using dataset::ClientDataSet;
@@ -40,6 +47,13 @@ protected:
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
         m_services = std::make_unique<ScopedServices>(&m_prompt, nullptr, &m_clock, &m_sleeper);
+        signIn();
+    }
+    // bent on unit 11, host year 2025, the trial list on trial 2.
+    void signIn()
+    {
+        m_main.reset();
+        m_dm.reset();
         m_dm = std::make_unique<TdtmCommon>(QStringList{});
         m_dm->setRestarter(&m_restarter);
         m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
@@ -58,6 +72,9 @@ protected:
     void TearDown() override
     {
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
+        for (const char* name :
+             {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet", "cdForsbehIndsat"})
+            registerKeptChangeSaver(QStringLiteral("rdmMidasServer/") + QLatin1String(name), {});
         m_main.reset();
         TLookupHandler::FreeInstance();
         m_dm.reset();
@@ -179,4 +196,154 @@ TEST_F(KeptRegister, EveryDatasetOfTheModuleAPersonTypesIntoIsKept)
     // The grids' value datasets and a dialog's own dataset join without a line of their own.
     ClientDataSet dialogRows(QStringLiteral("cdDialogRows"));
     EXPECT_TRUE(keepsOnLostConnection(&dialogRows));
+}
+
+// The server ends as a treatment time is deleted or pasted as new, a trial's five-year or fifty-year
+// form is made, or the trial is deleted or moved
+// to another unit: the call is kept for its person,
+// named by the trial, the restart's folder holds it, and stored after the restart it is done once,
+// also when the same kept folder is stored a second time.
+TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
+{
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* line;
+        const char* stored; // what tells it was done
+        QVariant before, after;
+    } cases[] = {
+        {"treatment time deleted",
+         [] { sendRegisterCall(TRegisterCall::DeleteForsbeh, {204}, 2, QStringLiteral("2, 2")); },
+         "Behandlingstid slettet: ", "SELECT count(*) FROM forsbeh WHERE id = 204", 1, 0},
+        {"treatment time pasted as new",
+         [] {
+             sendRegisterCall(TRegisterCall::PasteForsbeh, {0, 202, 203, true}, 2, QStringLiteral("2, 1"));
+         },
+         "Behandlingstid indsat som ny: ", "SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202", 1, 2},
+        {"five-year form", [] { sendRegisterCall(TRegisterCall::AddOrgStof, {4}, 4, registerTrialWords(4)); },
+         "Femårsskema oprettet: ", "SELECT count(*) FROM org_stof WHERE kardex_id = 4", 0, 5},
+        {"fifty-year form", [] { sendRegisterCall(TRegisterCall::AddOrg50, {4}, 4, registerTrialWords(4)); },
+         "Halvtredsårsskema oprettet: ", "SELECT count(*) > 0 FROM org50notater WHERE kardex_id = 4", 0, 1},
+        {"delete", [] { TKardexData::Delete(102); }, "Forsøg slettet: ", "SELECT count(*) FROM kardex WHERE id = 102",
+         1, 0},
+        {"move", [] { TKardexData::FlytTilAndenTvk(4, 12); },
+         "Forsøg flyttet til anden forsøgsenhed: ", "SELECT Tvk_Nr FROM kardex WHERE id = 4", 11, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString stored = QString::fromUtf8(c.stored);
+        ASSERT_EQ(m_server.storedValue(stored).toInt(), c.before.toInt());
+        m_server.kill();
+        EXPECT_THROW(c.call(), remote::SocketError);
+        m_dm->restartPCvl();
+        const QString folder = m_dm->lastRecoveryFile();
+        ASSERT_FALSE(folder.isEmpty()) << "nothing was kept";
+        std::optional<KeptFolder> kept = KeptFolder::read(folder);
+        ASSERT_TRUE(kept);
+        QStringList lines;
+        for (const KeptPacket& p : kept->packets)
+            lines << p.lines;
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.line))) << lines[0].toStdString();
+        // Named by the trial as the list shows it, not by its id.
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("2501-"))) << lines[0].toStdString();
+        const QString again = m_dir.filePath(QStringLiteral("again-%1").arg(QLatin1String(c.what)));
+        ASSERT_TRUE(QDir().mkpath(again));
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
+        for (const char* name :
+             {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet", "cdForsbehIndsat"})
+            for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
+                                                                                      Qt::FindDirectChildrenOnly))
+                delete d;
+        EXPECT_EQ(m_server.storedValue(stored).toInt(), c.before.toInt()) << "the server ended before the call";
+
+        ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        signIn();
+        registerRegisterKeptChanges();
+        ASSERT_TRUE(kept->belongsTo(m_dm->theKey(), m_dm->userId()));
+        std::optional<KeptFolder> second = KeptFolder::read(again);
+        ASSERT_TRUE(second);
+        for (KeptFolder* k : {&*kept, &*second}) {
+            for (const QList<KeptLineResult>& packet : storeKeptChanges(*k))
+                for (const KeptLineResult& r : packet)
+                    EXPECT_EQ(r.state, KeptLineState::Stored) << r.reason.toStdString();
+            EXPECT_EQ(m_server.storedValue(stored).toInt(), c.after.toInt());
+        }
+    }
+}
+
+// A file attached to note 1 of trial 2 as the server ends: between the read of what is stored and the
+// send, the attachment stays in the change log, the restart's folder holds it under the note, and
+// stored after the restart the note has the file, once, also when the same kept folder is stored a
+// second time. With the server already gone nothing of the file was read into the program: the person
+// is told it was not kept, and no kept line claims it.
+TEST_F(KeptRegister, AFileAttachedToANoteAsTheServerEndsIsKeptOrSaidNotToBe)
+{
+    const QString stored = QStringLiteral("SELECT count(*) FROM notaterfoto WHERE id = 1 AND hex(foto) = '%1'")
+                               .arg(QString::fromLatin1(QByteArrayLiteral("%PDF-1.4 note").toHex().toUpper()));
+    for (const bool goneBefore : {true, false}) {
+        SCOPED_TRACE(goneBefore ? "gone before" : "ends on the send");
+        ClientDataSet* notes = m_main->cdNotater();
+        notes->open();
+        ASSERT_TRUE(notes->locate(QStringLiteral("id"), 1));
+        notat::TNotatAttachment attachment(*m_main);
+        attachment.begin();
+        ClientDataSet* foto = m_main->cdNotaterFoto();
+        if (goneBefore)
+            m_server.kill();
+        else
+            foto->afterPost = [this](ClientDataSet&) { m_server.kill(); };
+        m_prompt.asked.clear();
+        EXPECT_THROW(attachment.attach(QByteArrayLiteral("%PDF-1.4 note"), QStringLiteral("pdf"),
+                                       QStringLiteral("/home/bent/rapport.pdf")),
+                     remote::SocketError);
+        foto->afterPost = nullptr;
+        m_dm->restartPCvl();
+        QStringList told;
+        for (const auto& a : m_prompt.asked)
+            told << a.text;
+        const QString folder = m_dm->lastRecoveryFile();
+        QStringList lines;
+        if (!folder.isEmpty()) {
+            std::optional<KeptFolder> kept = KeptFolder::read(folder);
+            ASSERT_TRUE(kept);
+            for (const KeptPacket& p : kept->packets)
+                if (p.dataSet == QLatin1String("cdNotaterFoto")) lines << p.lines;
+        }
+        if (goneBefore) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+            EXPECT_EQ(told.filter(QStringLiteral("Ændringen er ikke gemt og bevares ikke")).size(), 1)
+                << told.join(u'\n').toStdString();
+            ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+            ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+            signIn();
+            EXPECT_EQ(m_server.storedValue(stored).toInt(), 0);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << "the attachment was not kept";
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("2501-"))) << lines[0].toStdString();
+        std::optional<KeptFolder> kept = KeptFolder::read(folder);
+        ASSERT_TRUE(kept);
+        const QString again = m_dir.filePath(QStringLiteral("again"));
+        ASSERT_TRUE(QDir().mkpath(again));
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
+        EXPECT_EQ(m_server.storedValue(stored).toInt(), 0) << "the server ended before the attachment";
+
+        ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+        ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+        signIn();
+        registerRegisterKeptChanges();
+        std::optional<KeptFolder> second = KeptFolder::read(again);
+        ASSERT_TRUE(second);
+        for (KeptFolder* k : {&*kept, &*second}) {
+            for (const QList<KeptLineResult>& packet : storeKeptChanges(*k))
+                for (const KeptLineResult& r : packet)
+                    EXPECT_EQ(r.state, KeptLineState::Stored) << r.reason.toStdString();
+            EXPECT_EQ(m_server.storedValue(stored).toInt(), 1);
+            EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM notaterfoto WHERE id = 1")).toInt(), 1);
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "FrameForsbeh.h"
+
 #include "DateEdit.h"
 #include "KeysToDialog.h"
+#include "RegisterKeptChanges.h"
 #include "TypedDate.h"
 
 #include "ClientDataSet.h"
@@ -591,6 +593,17 @@ void TframeForsbeh::editBehtid()
     }
 }
 
+// The current level and time as the grid shows them: how a kept line names them.
+QString TframeForsbeh::forsbehWords() const
+{
+    QStringList words;
+    for (const char* f : {"lednavn", "behtid"}) {
+        const QString w = cur(f).toString().trimmed();
+        if (!w.isEmpty()) words << w;
+    }
+    return words.join(QStringLiteral(", "));
+}
+
 void TframeForsbeh::deleteBehtid()
 {
     TdtmMain* d = host()->dtm();
@@ -608,7 +621,8 @@ void TframeForsbeh::deleteBehtid()
                                 "på, at alle tilhørende behandlinger også slettes."))))
         return;
     PageHourglass wait;
-    d->shConTovelund()->call(QStringLiteral("deleteForsbeh"), {id.toInt()});
+    // Kept until answered: a lost connection keeps the deletion for its person, done once.
+    sendRegisterCall(TRegisterCall::DeleteForsbeh, {id.toInt()}, d->CurrentKardexId(), forsbehWords());
     reread();
 }
 
@@ -628,7 +642,8 @@ void TframeForsbeh::pasteBehtidAsNew()
     TdtmMain* d = host()->dtm();
     if (copyForsbeh_id <= 0 || !cur("ledtxt_id").isValid() || !validateFrame()) return;
     PageHourglass wait;
-    d->shConTovelund()->call(QStringLiteral("pasteForsbeh"), {0, cur("ledtxt_id").toInt(), copyForsbeh_id, true});
+    sendRegisterCall(TRegisterCall::PasteForsbeh, {0, cur("ledtxt_id").toInt(), copyForsbeh_id, true},
+                     d->CurrentKardexId(), forsbehWords());
     reread();
 }
 

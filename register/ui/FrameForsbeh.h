@@ -54,6 +54,7 @@ public:
 
     void AddBehtid();
     void deleteBehtid();
+    QString forsbehWords() const;
     void copyFrame();
     void pasteBehtidAsNew();
     void pasteBehtidDatoStadium();

@@ -7,6 +7,7 @@
 #include "PageSupport.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
+#include "RegisterKeptChanges.h"
 #include "RegisterPickerNorms.h"
 #include "ReportsFacade.h"
 #include "Services.h"
@@ -456,10 +457,11 @@ void TframeGrundbeh::addFrame()
     } else if (sub == 1 && m_st1Focus && hasRows(d->cdOrg_stof())) {
         d->cdOrg_st1()->append();
     } else if (sub == 1) {
-        d->shConTovelund()->call(QStringLiteral("addorg_stof"), {id});
+        // Kept until answered: a lost connection keeps the new form for its person.
+        sendRegisterCall(TRegisterCall::AddOrgStof, {id}, id, registerTrialWords(id));
         reopen(d->cdOrg_stof());
     } else {
-        d->shConTovelund()->call(QStringLiteral("addorg50notater"), {id});
+        sendRegisterCall(TRegisterCall::AddOrg50, {id}, id, registerTrialWords(id));
         reopen(d->cdorg50notater());
     }
     enableDisableActions();

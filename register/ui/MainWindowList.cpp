@@ -473,6 +473,8 @@ void TfrmMain::onSearchChanged(const QString& t)
 
 void TfrmMain::SetAvanceretSoegningOn()
 {
+    // The series' list replaces the one shown: its trial is saved and marked changed first.
+    if (!saveListBeforeSwitch(cbTvkNr, m_lastUnitText)) return;
     if (!seriesMode()) {
         AvanceretSoegningForm->SavedgbSoegXPos = 0;
         SetAvanceretSoegningVisibleElements(true);

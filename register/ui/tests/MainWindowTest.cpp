@@ -359,9 +359,10 @@ TEST_F(RegisterWindow, SeriesModeShowsTheWholeSeriesWhateverTheSplit)
     EXPECT_LT(ids().size(), 10) << "the unit's ten trials are split again";
 }
 
-// An own number typed into a trial of the series is stored, and that trial (no other) is marked
-// changed on the server when series mode ends, as when another unit is chosen in the combo.
-TEST_F(RegisterWindow, LeavingSeriesModeMarksTheTrialChangedInIt)
+// An own number typed into the unit's list, then into the series' list: each trial typed into is
+// stored and marked changed on the server when the list gives way to the other (as when another unit
+// is chosen in the combo), and the trial shown first afterwards, left untouched, is not marked.
+TEST_F(RegisterWindow, SwitchingSeriesModeMarksOnlyTheTrialChangedBefore)
 {
     open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));
     setDialogRunner([](QDialog* d) {
@@ -373,45 +374,56 @@ TEST_F(RegisterWindow, LeavingSeriesModeMarksTheTrialChangedInIt)
         return f->result();
     });
     QApplication::setActiveWindow(m_w);
-    QTest::mouseClick(m_w->btnSerieTilstand, Qt::LeftButton);
-    ASSERT_TRUE(m_w->seriesMode());
-    ASSERT_EQ(ids(), (QList<int>{2, 101, 108}));
     const auto globDato = [this](int id) {
         return m_server.storedValue(QStringLiteral("select glob_dato from kardex where id=?"), {id})
             .toString()
             .toStdString();
     };
-    const std::string before101 = globDato(101), before2 = globDato(2), before108 = globDato(108);
-
-    // The own number of trial 101, typed into the list.
     auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(m_w->grForslist->sourceModel());
     ASSERT_NE(listModel, nullptr);
     const int nr = listModel->columnOf(QStringLiteral("egetnr"));
     ASSERT_GE(nr, 0);
-    const QModelIndex cell = m_w->grForslist->model()->index(1, nr);
-    ASSERT_TRUE(cell.isValid());
-    QTest::mouseClick(m_w->grForslist->viewport(), Qt::LeftButton, {}, m_w->grForslist->visualRect(cell).center());
-    ASSERT_EQ(list()->fieldByName(QStringLiteral("id")).asInteger(), 101);
-    ASSERT_TRUE(fennaro::testing::typeAsPerson(
-        {fennaro::testing::press(Qt::Key_F2), fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
-         fennaro::testing::typed(QStringLiteral("77")), fennaro::testing::press(Qt::Key_Return)}));
+    const auto clickRow = [this, nr](int row) {
+        const QModelIndex cell = m_w->grForslist->model()->index(row, nr);
+        QTest::mouseClick(m_w->grForslist->viewport(), Qt::LeftButton, {}, m_w->grForslist->visualRect(cell).center());
+        return list()->fieldByName(QStringLiteral("id")).asInteger();
+    };
+    const auto typeOwnNumber = [](const QString& number) {
+        return fennaro::testing::typeAsPerson(
+            {fennaro::testing::press(Qt::Key_F2), fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
+             fennaro::testing::typed(number), fennaro::testing::press(Qt::Key_Return)});
+    };
+    const struct {
+        const char* step;
+        QPushButton* button;
+        QString number;
+        bool seriesAfter;
+    } steps[] = {
+        {"into series mode", m_w->btnSerieTilstand, QStringLiteral("66"), true},
+        {"back to the unit", m_w->btnLukSerieTilstand, QStringLiteral("77"), false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        ASSERT_GE(ids().size(), 2);
+        const int changed = clickRow(1);
+        ASSERT_TRUE(typeOwnNumber(step.number));
+        const std::string beforeChanged = globDato(changed);
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        ASSERT_EQ(m_w->seriesMode(), step.seriesAfter);
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("select egetnr from kardex where id=?"), {changed}).toString(),
+                  step.number);
+        EXPECT_NE(globDato(changed), beforeChanged) << "trial " << changed << " is not marked changed";
+        EXPECT_FALSE(m_w->dtm()->fsAendret) << "a mark is left over for the trial shown next";
 
-    QTest::mouseClick(m_w->btnLukSerieTilstand, Qt::LeftButton);
-    ASSERT_FALSE(m_w->seriesMode());
-    EXPECT_EQ(m_server.storedValue(QStringLiteral("select egetnr from kardex where id=?"), {101}).toInt(), 77);
-    EXPECT_NE(globDato(101), before101) << "the trial changed in series mode is marked changed";
-    EXPECT_EQ(globDato(2), before2);
-    EXPECT_EQ(globDato(108), before108);
-    EXPECT_FALSE(m_w->dtm()->fsAendret) << "no mark is left over for the unit's trial shown next";
-
-    // The unit's first trial, left for the second by a click, was not changed: it is not marked.
-    ASSERT_GE(ids().size(), 2);
-    const int first = list()->fieldByName(QStringLiteral("id")).asInteger();
-    const std::string beforeFirst = globDato(first);
-    const QModelIndex second = m_w->grForslist->model()->index(1, nr);
-    QTest::mouseClick(m_w->grForslist->viewport(), Qt::LeftButton, {}, m_w->grForslist->visualRect(second).center());
-    ASSERT_NE(list()->fieldByName(QStringLiteral("id")).asInteger(), first);
-    EXPECT_EQ(globDato(first), beforeFirst) << "trial " << first << " was marked changed";
+        // The trial shown first, left for another by a click, was not changed: it is not marked.
+        ASSERT_GE(ids().size(), 2);
+        const int first = list()->fieldByName(QStringLiteral("id")).asInteger();
+        if (first == changed) continue;
+        const std::string beforeFirst = globDato(first);
+        ASSERT_NE(clickRow(1), first);
+        EXPECT_EQ(globDato(first), beforeFirst) << "trial " << first << " was marked changed";
+        clickRow(0);
+    }
 }
 
 TEST_F(RegisterWindow, TheSeriesDialogRefusesOkWhileASeriesIsMissing)

@@ -473,6 +473,8 @@ void TfrmMain::onSearchChanged(const QString& t)
 
 void TfrmMain::SetAvanceretSoegningOn()
 {
+    // The series' list replaces the one shown: its trial is saved and marked changed first.
+    if (!saveListBeforeSwitch(cbTvkNr, m_lastUnitText)) return;
     if (!seriesMode()) {
         AvanceretSoegningForm->SavedgbSoegXPos = 0;
         SetAvanceretSoegningVisibleElements(true);
@@ -484,6 +486,9 @@ void TfrmMain::SetAvanceretSoegningOn()
 
 void TfrmMain::SetAvanceretSoegningOff()
 {
+    // Leaving is a change of unit: the series' trial is saved and marked changed before the unit's list
+    // replaces it (a mark left over would date the unit's first trial). A failed save stays in the series.
+    if (!saveListBeforeSwitch(cbTvkNr, m_lastUnitText)) return;
     SetAvanceretSoegningVisibleElements(false);
     ChangeTvknr(unitOfCombo().toInt(), cbHostaar->currentText(), QString(), QString());
     SetAvanceretSoegningVisibleElements(false);

@@ -360,6 +360,73 @@ TEST_F(RegisterWindow, SeriesModeShowsTheWholeSeriesWhateverTheSplit)
     EXPECT_LT(ids().size(), 10) << "the unit's ten trials are split again";
 }
 
+// An own number typed into the unit's list, then into the series' list: each trial typed into is
+// stored and marked changed on the server when the list gives way to the other (as when another unit
+// is chosen in the combo), and the trial shown first afterwards, left untouched, is not marked.
+TEST_F(RegisterWindow, SwitchingSeriesModeMarksOnlyTheTrialChangedBefore)
+{
+    open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));
+    setDialogRunner([](QDialog* d) {
+        auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
+        if (!f) return int(QDialog::Rejected);
+        f->cbFagomraade->setCurrentIndex(0);
+        f->cbHoestaar->setCurrentIndex(f->cbHoestaar->findText(QStringLiteral("2025")));
+        f->accept();
+        return f->result();
+    });
+    QApplication::setActiveWindow(m_w);
+    const auto globDato = [this](int id) {
+        return m_server.storedValue(QStringLiteral("select glob_dato from kardex where id=?"), {id})
+            .toString()
+            .toStdString();
+    };
+    auto* listModel = qobject_cast<dataset::ClientDataSetModel*>(m_w->grForslist->sourceModel());
+    ASSERT_NE(listModel, nullptr);
+    const int nr = listModel->columnOf(QStringLiteral("egetnr"));
+    ASSERT_GE(nr, 0);
+    const auto clickRow = [this, nr](int row) {
+        const QModelIndex cell = m_w->grForslist->model()->index(row, nr);
+        QTest::mouseClick(m_w->grForslist->viewport(), Qt::LeftButton, {}, m_w->grForslist->visualRect(cell).center());
+        return list()->fieldByName(QStringLiteral("id")).asInteger();
+    };
+    const auto typeOwnNumber = [](const QString& number) {
+        return fennaro::testing::typeAsPerson(
+            {fennaro::testing::press(Qt::Key_F2), fennaro::testing::press(Qt::Key_A, Qt::ControlModifier),
+             fennaro::testing::typed(number), fennaro::testing::press(Qt::Key_Return)});
+    };
+    const struct {
+        const char* step;
+        QPushButton* button;
+        QString number;
+        bool seriesAfter;
+    } steps[] = {
+        {"into series mode", m_w->btnSerieTilstand, QStringLiteral("66"), true},
+        {"back to the unit", m_w->btnLukSerieTilstand, QStringLiteral("77"), false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        ASSERT_GE(ids().size(), 2);
+        const int changed = clickRow(1);
+        ASSERT_TRUE(typeOwnNumber(step.number));
+        const std::string beforeChanged = globDato(changed);
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        ASSERT_EQ(m_w->seriesMode(), step.seriesAfter);
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("select egetnr from kardex where id=?"), {changed}).toString(),
+                  step.number);
+        EXPECT_NE(globDato(changed), beforeChanged) << "trial " << changed << " is not marked changed";
+        EXPECT_FALSE(m_w->dtm()->fsAendret) << "a mark is left over for the trial shown next";
+
+        // The trial shown first, left for another by a click, was not changed: it is not marked.
+        ASSERT_GE(ids().size(), 2);
+        const int first = list()->fieldByName(QStringLiteral("id")).asInteger();
+        if (first == changed) continue;
+        const std::string beforeFirst = globDato(first);
+        ASSERT_NE(clickRow(1), first);
+        EXPECT_EQ(globDato(first), beforeFirst) << "trial " << first << " was marked changed";
+        clickRow(0);
+    }
+}
+
 TEST_F(RegisterWindow, TheSeriesDialogRefusesOkWhileASeriesIsMissing)
 {
     open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"));

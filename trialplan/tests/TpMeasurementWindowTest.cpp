@@ -455,6 +455,9 @@ TEST_F(TpMeasurementWindow, APlannedDateIsStoredAsADate)
                 if (!edit) return int(QDialog::Rejected);
                 ++opened;
                 d.show();
+                // The dialog comes up as the window manager gives it the keys; a person types once it has.
+                d.activateWindow();
+                EXPECT_TRUE(waitForMeasurementWindow([&] { return QApplication::activeWindow() == &d; }));
                 QTest::mouseClick(edit->dtpDato1, Qt::LeftButton);
                 EXPECT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("15.06.2026"))}));
                 d.accept();

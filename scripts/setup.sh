@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-httpserver-dev qt6-websockets-dev
   libgtest-dev libgmock-dev libsqlite3-dev libgl-dev libgeographiclib-dev
-  xvfb xauth libjs-leaflet
+  xvfb xauth openbox libjs-leaflet
   adwaita-icon-theme
   qt6-translations-l10n
   locales

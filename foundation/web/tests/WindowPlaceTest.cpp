@@ -39,11 +39,11 @@ using fennaro::testing::waitUntil;
 
 namespace {
 
-// Before the application is made: the program runs on the window manager's screen. These checks
-// wait on a real window manager's moves, which do not yet hold steady enough for the suite on every
-// machine; they run when asked for (FENNARO_WINDOW_MANAGER_TESTS=1).
-const bool windowPlaceScreen =
-    qEnvironmentVariableIntValue("FENNARO_WINDOW_MANAGER_TESTS") == 1 && fennaro::testing::startWindowManagerScreen();
+// Before the application is made: the program runs on the window manager's screen, a screen of its
+// own under Xvfb with openbox, as a person's screen has a window manager. Without the two programs
+// (or with FENNARO_WINDOW_MANAGER_TESTS=0) the checks are skipped.
+const bool windowPlaceScreen = qEnvironmentVariable("FENNARO_WINDOW_MANAGER_TESTS") != QLatin1String("0") &&
+                               fennaro::testing::startWindowManagerScreen();
 
 xcb_connection_t* windowPlaceConnection()
 {
@@ -227,8 +227,7 @@ protected:
 
     void SetUp() override
     {
-        if (!windowPlaceScreen)
-            GTEST_SKIP() << "run with FENNARO_WINDOW_MANAGER_TESTS=1 on a machine with Xvfb and openbox";
+        if (!windowPlaceScreen) GTEST_SKIP() << "needs Xvfb and openbox (scripts/setup.sh installs them)";
         ASSERT_TRUE(m_dir.isValid());
         Paths::overrideAll(m_dir.path());
         SettingsStore::setUserStoreFile(m_dir.filePath(QStringLiteral("user.ini")));

@@ -175,6 +175,22 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+QVariant markedRow(CallContext& ctx, const QString& mark, const QString& kind)
+{
+    if (mark.isEmpty()) return QVariant();
+    return scalar(ctx,
+                  QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :kind"),
+                  {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}});
+}
+
+void recordMark(CallContext& ctx, const QString& mark, const QString& kind, qint64 row)
+{
+    if (mark.isEmpty()) return;
+    exec(ctx,
+         QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :kind, :row)"),
+         {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}, {QStringLiteral("row"), row}});
+}
+
 namespace {
 // "%1", "%2", ... filled in one pass, so a value that holds "%2" itself stays as it is.
 QString filled(const QString& pattern, const QStringList& args)

@@ -69,6 +69,11 @@ int intSetting(CallContext& ctx, const QString& name, int fallback);
 // The server's clock as stored in change stamps (local time, milliseconds).
 QString now();
 
+// A kept call's mark (sent last by the client): the row it stored when it was done (invalid: not done,
+// or no mark), and its record, written in the call's transaction, so a call sent again is never done twice.
+QVariant markedRow(CallContext& ctx, const QString& mark, const QString& kind);
+void recordMark(CallContext& ctx, const QString& mark, const QString& kind, qint64 row);
+
 // A row that is gone or was changed by another user since it was read (reconcile code 1).
 constexpr int kStaleCode = 1;
 QString staleMessage(const SessionInfo& session);

@@ -590,28 +590,11 @@ void registerNormProcedures(Registry& r)
         QStringLiteral("lsnnr S6; lsnbet S60; startaar I; slutaar I; lsnnavn S50; ENHED S5; norm S2; grp I")));
 }
 
-// A trial's deletion or move sent as a kept call carries its mark last: a call whose answer was lost
-// and that comes again after the restart is answered as stored, never done twice.
-bool regMarkWasStored(CallContext& ctx, const QString& mark, const QString& kind)
-{
-    return !mark.isEmpty() &&
-           scalar(ctx,
-                  QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :kind"),
-                  {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}})
-               .isValid();
-}
-
-void regMarkStored(CallContext& ctx, const QString& mark, const QString& kind, qint64 id)
-{
-    if (mark.isEmpty()) return;
-    exec(ctx, QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :kind, :id)"),
-         {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}, {QStringLiteral("id"), id}});
-}
-
-// Deleting a trial with all its data.
+// Deleting a trial with all its data. Sent as a kept call it carries its mark last, as a move does: a
+// call whose answer was lost and that comes again after the restart is answered as stored.
 void regDeleteTrial(CallContext& ctx, qint64 id, const QString& mark)
 {
-    if (regMarkWasStored(ctx, mark, QStringLiteral("kardexdelete"))) return;
+    if (kit::markedRow(ctx, mark, QStringLiteral("kardexdelete")).isValid()) return;
     AccessPolicy::requireWritableTrial(ctx, id);
     // The window asks from its list, which may be older than what another person approved or
     // measured meanwhile: the stored trial decides.
@@ -657,7 +640,7 @@ void regDeleteTrial(CallContext& ctx, qint64 id, const QString& mark)
               "DELETE FROM kardex_forholdstalsled WHERE kardex_id = :id",
               "DELETE FROM kardex WHERE id = :id"})
             exec(ctx, QString::fromLatin1(sql), v);
-        regMarkStored(ctx, mark, QStringLiteral("kardexdelete"), id);
+        kit::recordMark(ctx, mark, QStringLiteral("kardexdelete"), id);
     } catch (...) {
         db.rollback();
         throw;
@@ -668,7 +651,7 @@ void regDeleteTrial(CallContext& ctx, qint64 id, const QString& mark)
 // Moving a trial to another unit: national editors only, or a local user from its own unit.
 void regMoveTrial(CallContext& ctx, qint64 id, int target, const QString& mark)
 {
-    if (regMarkWasStored(ctx, mark, QStringLiteral("kardexmove"))) return;
+    if (kit::markedRow(ctx, mark, QStringLiteral("kardexmove")).isValid()) return;
     const AccessPolicy::Trial t = AccessPolicy::requireWritableTrial(ctx, id);
     // The window moves a trial of the unit it shows: one another person has moved away meanwhile is
     // not moved again from an older list (series mode shows every unit and cannot tell).
@@ -691,7 +674,7 @@ void regMoveTrial(CallContext& ctx, qint64 id, int target, const QString& mark)
     try {
         exec(ctx, QStringLiteral("UPDATE kardex SET Tvk_Nr = :t WHERE id = :id"),
              {{QStringLiteral("t"), target}, {QStringLiteral("id"), id}});
-        regMarkStored(ctx, mark, QStringLiteral("kardexmove"), id);
+        kit::recordMark(ctx, mark, QStringLiteral("kardexmove"), id);
     } catch (...) {
         db.rollback();
         throw;

@@ -543,24 +543,6 @@ void registerBasicTreatmentMethods(Registry& r)
 
 // --- trial treatments ------------------------------------------------------------------------
 
-// A time deleted or pasted as a kept call carries the call's mark last: sent again after a lost
-// answer it is answered as done the first time (the row the mark names), never done twice.
-QVariant treatMarkStored(CallContext& ctx, const QString& mark, const QString& kind)
-{
-    if (mark.isEmpty()) return QVariant();
-    return scalar(ctx,
-                  QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :kind"),
-                  {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}});
-}
-
-void treatStoreMark(CallContext& ctx, const QString& mark, const QString& kind, qint64 row)
-{
-    if (mark.isEmpty()) return;
-    exec(ctx,
-         QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :kind, :row)"),
-         {{QStringLiteral("token"), mark}, {QStringLiteral("kind"), kind}, {QStringLiteral("row"), row}});
-}
-
 void deleteForsbehRows(CallContext& ctx, qint64 forsbeh)
 {
     const BoundValues v{{QStringLiteral("b"), forsbeh}};
@@ -651,7 +633,7 @@ void registerTrialTreatmentMethods(Registry& r)
         [](MethodCall& c) {
             const qint64 b = argId(c, 0);
             const QString mark = c.args.value(1).toString().left(64);
-            if (treatMarkStored(c.ctx, mark, QStringLiteral("forsbehdelete")).isValid()) return QVariant();
+            if (kit::markedRow(c.ctx, mark, QStringLiteral("forsbehdelete")).isValid()) return QVariant();
             writableRow(c.ctx, QStringLiteral("forsbeh"), b);
             if (scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE forsbeh_id = :b"),
                        {{QStringLiteral("b"), b}})
@@ -661,7 +643,7 @@ void registerTrialTreatmentMethods(Registry& r)
                                                                  "prøven først.")));
             return inTransaction(c.ctx, [&] {
                 deleteForsbehRows(c.ctx, b);
-                treatStoreMark(c.ctx, mark, QStringLiteral("forsbehdelete"), b);
+                kit::recordMark(c.ctx, mark, QStringLiteral("forsbehdelete"), b);
                 return QVariant();
             });
         },
@@ -753,7 +735,7 @@ void registerTrialTreatmentMethods(Registry& r)
             const bool asNew = c.args.value(3).toBool();
             const QString mark = c.args.value(4).toString().left(64);
             if (asNew) {
-                const QVariant made = treatMarkStored(c.ctx, mark, QStringLiteral("forsbehpaste"));
+                const QVariant made = kit::markedRow(c.ctx, mark, QStringLiteral("forsbehpaste"));
                 if (made.isValid()) return made;
             }
             AccessPolicy::requireVisibleTrial(c.ctx, trialOf(c.ctx, QStringLiteral("forsbeh"), from));
@@ -762,7 +744,7 @@ void registerTrialTreatmentMethods(Registry& r)
                 return inTransaction(c.ctx, [&] {
                     const qint64 fresh =
                         copyForsbeh(c.ctx, from, level, AccessPolicy::measurementOrigin(c.ctx.session));
-                    treatStoreMark(c.ctx, mark, QStringLiteral("forsbehpaste"), fresh);
+                    kit::recordMark(c.ctx, mark, QStringLiteral("forsbehpaste"), fresh);
                     return QVariant(fresh);
                 });
             }

@@ -27,6 +27,8 @@ inline constexpr char kNoDesign[] = "No design generated...Check design paramete
 inline constexpr char kOptimumFound[] = "Optimum found";
 inline constexpr char kAnnealingExceeded[] = "Simulated annealing level exceeded. Contact supplier\n";
 inline constexpr char kTimeUp[] = "The time limit ran out before a design was found\n";
+inline constexpr char kNothingToImprove[] =
+    "The spatial stage has nothing to improve: under its weights every order of the plots is equally good\n";
 inline constexpr char kUnscored[] =
     "The time limit ran out before the design was scored: its efficiency is not known\n";
 

@@ -51,6 +51,23 @@ kernel::Matrix spatialWeights(int type, int n, double decay)
     return w;
 }
 
+namespace {
+
+// Weights that are the same on every diagonal entry and on every entry off it (two
+// plots in a line always, an identity among them) give every order of the plots of a
+// line the same information: no exchange of the stage can change its objective.
+bool spatialOrderIndifferent(const kernel::Matrix& w, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double same = i == j ? w[0][0] : w[0][n > 1 ? 1 : 0];
+            if (std::abs(w[i][j] - same) > 1e-12) return false;
+        }
+    return true;
+}
+
+} // namespace
+
 void SpatialBlockStage::run()
 {
     TDesignStruct& p = Parameters;
@@ -105,6 +122,12 @@ void SpatialBlockStage::run()
     settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
     settings_.largestDefault = 1.0;
     settings_.smallestDefault = 999999.0;
+    if (spatialOrderIndifferent(W, k)) {
+        // An identity leaves no spatial information at all (its bound is 0): nothing is scored.
+        ctx_.results.Efficiency[1] = 0;
+        handOverAsItIs(kNothingToImprove);
+        return;
+    }
     search();
 }
 
@@ -193,6 +216,11 @@ void SpatialRowColumnStage::run()
     settings_.passLength = kernel::passLength(settings_.systematic, 1 - 0.8);
     settings_.descentCap = std::min<long long>(settings_.systematic, 10000);
     moveGroups_.clear(); // candidates are whole rows or columns, never single plots
+    if (spatialOrderIndifferent(Wr, k) && spatialOrderIndifferent(Wc, s)) {
+        ctx_.results.Efficiency[3] = 0;
+        handOverAsItIs(kNothingToImprove);
+        return;
+    }
     search();
 }
 

@@ -211,6 +211,16 @@ bool SwapSearch::connectStart(int perTry)
     }
 }
 
+void SwapSearch::handOverAsItIs(const char* why)
+{
+    Running = 1;
+    searching_ = true;
+    if (inv_.init(layout_)) record(objective());
+    store();
+    Running = 0;
+    ctx_.message = why;
+}
+
 void SwapSearch::repairStart()
 {
     int p1 = 0, p2 = 0;

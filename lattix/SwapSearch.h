@@ -33,6 +33,9 @@ protected:
     // Random exchanges until the inverse exists, within the stage clock and
     // a cap; false (with a message) when it never does.
     bool connectStart(int perTry = 1);
+    // No exchange the stage may make changes its objective: scores the layout in hand
+    // once, when its information can be inverted, and hands it over as it is, saying why.
+    void handOverAsItIs(const char* why);
     // One random change of a start that cannot be inverted yet.
     virtual void repairStart();
     // Writes the layout into the design array (while the stage runs).

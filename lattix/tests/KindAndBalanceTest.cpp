@@ -427,3 +427,57 @@ TEST(KindAndBalance, FactorialProgressLinesShowTheBoundSum)
     }
     EXPECT_GT(count, 0);
 }
+
+// Weights that are alike on and alike off their diagonal (two plots in a line; the LV
+// weights of two plots are an identity) make every order of a line's plots equally good:
+// the spatial stage says at once that it has nothing to improve and hands over the
+// design of the stage before it, scored where the weights leave any information.
+TEST(KindAndBalance, ASpatialStageWithNothingToImproveSaysSoAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool rowColumn;
+        int v, k, r, type;
+        double share; // 1 - W[0][0] + W[0][1]: the spatial information is this share of the block's
+    } cases[] = {
+        {"blocks of two, LV weights", false, 8, 2, 2, LATTIX_LV_WEIGHTS, 0.0},
+        {"blocks of two, integer weights", false, 8, 2, 3, LATTIX_INTEGER_WEIGHTS, 1.0},
+        {"blocks of two, EV weights", false, 10, 2, 2, LATTIX_EV_WEIGHTS, 2.0 / 3}, // decay 0.5
+        {"two rows of two columns, LV weights", true, 4, 2, 2, LATTIX_LV_WEIGHTS, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDesignStruct p = alphaRecord(c.v, c.k, c.r, false, 0.01);
+        if (c.rowColumn) {
+            p.DesignType = LATTIX_ROWCOL;
+            p.SolutionMethod = LATTIX_OTHER;
+        }
+        p.SpatialType = c.type;
+        p.SpatialTime = 0.5;
+        FakeClock plainClock(50);
+        const Result plain = call(p, plainClock);
+        ASSERT_EQ(plain.made, 1) << plain.message;
+        p.Spatial = 1;
+        FakeClock clock(50);
+        const Result o = call(p, clock);
+        ASSERT_EQ(o.made, 1) << o.message;
+        EXPECT_EQ(o.message, "The spatial stage has nothing to improve: under its weights every order of the plots "
+                             "is equally good\n");
+        EXPECT_LT(clock.shown() - plainClock.shown(), 5) << "seconds the spatial stage took of its 30";
+        EXPECT_EQ(o.design, plain.design);
+        const int own = c.rowColumn ? 3 : 1;
+        if (c.type == LATTIX_LV_WEIGHTS) {
+            // No spatial information at all: a bound of 0, which the design meets.
+            EXPECT_NEAR(o.results.UpperBoundForEfficiency[own], 0.0, 1e-12);
+            EXPECT_EQ(o.results.Efficiency[own], 0.0);
+        } else {
+            // Alike weights of two plots weigh a block as the block design does, scaled.
+            std::vector<std::vector<int>> blocks;
+            for (const auto& rep : o.design)
+                for (size_t j = 0; j < rep[0].size(); ++j)
+                    blocks.push_back({rep[0][j], rep[1][j]});
+            EXPECT_NEAR(o.results.Efficiency[own], c.share * directEfficiency(c.v, c.r, blocks), 1e-7);
+            EXPECT_LE(o.results.Efficiency[own], o.results.UpperBoundForEfficiency[own] + 1e-7);
+        }
+    }
+}

@@ -412,14 +412,31 @@ void TDesignProducerStripPlot::ExecuteDesignProducerAlgo()
     if (v < 1 || h < 1)
         throw EFsDesignError(designRefusal("string.mindstEtLedF12", "Mindst 1 led i faktor 1 og 2 krævet"));
     // Replicates side by side in the same H rows, or each in its own H rows.
-    if (!(h == w || h * r == w))
-        throw EFsDesignAssertion(QStringLiteral("Number of rows (%1) not ok with aRepetitionCount (%2) and "
-                                                "aLedFactorHorzCount(%3). aRowCount must be equal to "
-                                                "aLedFactorHorzCount or aRowCount / aRepetitionCount must be "
-                                                "equal to aLedFactorHorzCount")
+    // The rule's own wording goes to the log; the person reads the rows that would do.
+    if (!(h == w || h * r == w)) {
+        qCInfo(lcDesignProducer).noquote()
+            << QStringLiteral("Number of rows (%1) not ok with aRepetitionCount (%2) and aLedFactorHorzCount(%3). "
+                              "aRowCount must be equal to aLedFactorHorzCount or aRowCount / aRepetitionCount must "
+                              "be equal to aLedFactorHorzCount")
+                   .arg(w)
+                   .arg(r)
+                   .arg(h);
+        if (r == 1)
+            throw EFsDesignError(designRefusal("string.stripPlotRaekkerEnGentagelse",
+                                               "Strip plot-designet kan ikke lægges ud, når antal rækker er %1: med "
+                                               "én gentagelse og %2 led i faktor 2 skal antal rækker være %2.")
                                      .arg(w)
-                                     .arg(r)
                                      .arg(h));
+        throw EFsDesignError(designRefusal("string.stripPlotRaekker",
+                                           "Strip plot-designet kan ikke lægges ud, når antal rækker er %1: med %2 "
+                                           "gentagelser og %3 led i faktor 2 skal antal rækker være %3 "
+                                           "(gentagelserne side om side) eller %4 (hver gentagelse i sine egne "
+                                           "rækker).")
+                                 .arg(w)
+                                 .arg(r)
+                                 .arg(h)
+                                 .arg(static_cast<long long>(h) * r));
+    }
     HandleRandom(RandomStart);
 
     fFactorVertLedIds.clear();

@@ -389,12 +389,15 @@ TEST(StripPlotProducer, RowCountsThatFitNoLayoutAreRefused)
     };
     const Case cases[] = {
         {2, 3, 4, 3,
-         "Number of rows (3) not ok with aRepetitionCount (2) and aLedFactorHorzCount(4). aRowCount must be equal "
-         "to aLedFactorHorzCount or aRowCount / aRepetitionCount must be equal to aLedFactorHorzCount"},
+         "Strip plot-designet kan ikke lægges ud, når antal rækker er 3: med 2 gentagelser og 4 led i faktor 2 "
+         "skal antal rækker være 4 (gentagelserne side om side) eller 8 (hver gentagelse i sine egne rækker)."},
         // 9 rows for 2 replicates of 4 rows would leave rows short
         {2, 3, 4, 9,
-         "Number of rows (9) not ok with aRepetitionCount (2) and aLedFactorHorzCount(4). aRowCount must be equal "
-         "to aLedFactorHorzCount or aRowCount / aRepetitionCount must be equal to aLedFactorHorzCount"},
+         "Strip plot-designet kan ikke lægges ud, når antal rækker er 9: med 2 gentagelser og 4 led i faktor 2 "
+         "skal antal rækker være 4 (gentagelserne side om side) eller 8 (hver gentagelse i sine egne rækker)."},
+        {1, 3, 4, 2,
+         "Strip plot-designet kan ikke lægges ud, når antal rækker er 2: med én gentagelse og 4 led i faktor 2 "
+         "skal antal rækker være 4."},
         {0, 3, 4, 4, "Antal gentagelser skal være mindst 1"},
         {2, 3, 4, 0, "Antal rækker skal være mindst 1"},
         {2, 0, 4, 4, "Mindst 1 led i faktor 1 og 2 krævet"},
@@ -408,6 +411,8 @@ TEST(StripPlotProducer, RowCountsThatFitNoLayoutAreRefused)
             ADD_FAILURE() << "accepted " << c.rows << " rows";
         } catch (const EFsDesignErrorBase& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            // A refusal in words, which the windows show as it stands, not a broken precondition.
+            EXPECT_EQ(dynamic_cast<const EFsDesignAssertion*>(&e), nullptr) << c.rows << " rows";
         }
         EXPECT_TRUE(plots.empty());
         EXPECT_EQ(seed, 0); // refused before any seed was drawn

@@ -127,6 +127,33 @@ std::vector<RefusalCase> refusalCases()
          QStringLiteral("The numbers of levels, replicates and rows must be the same"),
          QStringLiteral("Antall ledd, antall gjentak og antall rekker må være det samme"),
          QStringLiteral("Antal led, antal upprepningar och antal rader måste vara detsamma")},
+        {"a strip plot in rows that fit neither layout",
+         [] {
+             TParcList l;
+             setUpList(l, TParcford::StripPlot, 2, 2, 3, 4, 3);
+             l.makeDesign();
+         },
+         QStringLiteral("The strip-plot design cannot be laid out when the number of rows is 3: with 2 replicates "
+                        "and 4 levels of factor 2 the number of rows must be 4 (the replicates side by side) or 8 "
+                        "(each replicate in rows of its own)."),
+         QStringLiteral("Strip plot-designet kan ikke legges ut når antall rekker er 3: med 2 gjentak og 4 ledd i "
+                        "faktor 2 må antall rekker være 4 (gjentakene side om side) eller 8 (hvert gjentak i egne "
+                        "rekker)."),
+         QStringLiteral("Strip plot-designen kan inte läggas ut när antalet rader är 3: med 2 upprepningar och 4 "
+                        "led i faktor 2 måste antalet rader vara 4 (upprepningarna sida vid sida) eller 8 (varje "
+                        "upprepning i egna rader).")},
+        {"a strip plot of one replicate in rows that do not fit",
+         [] {
+             TParcList l;
+             setUpList(l, TParcford::StripPlot, 2, 1, 3, 4, 2);
+             l.makeDesign();
+         },
+         QStringLiteral("The strip-plot design cannot be laid out when the number of rows is 2: with one replicate "
+                        "and 4 levels of factor 2 the number of rows must be 4."),
+         QStringLiteral("Strip plot-designet kan ikke legges ut når antall rekker er 2: med ett gjentak og 4 ledd i "
+                        "faktor 2 må antall rekker være 4."),
+         QStringLiteral("Strip plot-designen kan inte läggas ut när antalet rader är 2: med en upprepning och 4 led "
+                        "i faktor 2 måste antalet rader vara 4.")},
         {"a guard column outside the field",
          [] {
              TParcList l;

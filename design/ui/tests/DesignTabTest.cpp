@@ -1027,13 +1027,15 @@ TEST_F(DesignTabStripPlot, AStripPlotGetsItsDefaultDesignAndTakesGuardsAroundIts
     EXPECT_EQ(seen.guards, 2 * 8) << "one before and one after the block of each row";
     EXPECT_FALSE(seen.stale);
 
-    // Parameters stored with a row count the producer cannot lay out: one refusal, the wizard's
-    // own sentence in the person's language, never the producer's English.
+    // Parameters stored with a row count the producer cannot lay out: one refusal, in the person's
+    // language, saying which row counts would do, never the producer's English.
     m_prompt.asked.clear();
     openTrial(491);
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_EQ(m_prompt.asked.first().text,
-              QStringLiteral("Designet kan ikke dannes med de valgte led, gentagelser og rækker."));
+              QStringLiteral("Strip plot-designet kan ikke lægges ud, når antal rækker er 1: med 2 gentagelser og 4 "
+                             "led i faktor 2 skal antal rækker være 4 (gentagelserne side om side) eller 8 (hver "
+                             "gentagelse i sine egne rækker)."));
     EXPECT_FALSE(m_tab->designOp());
 }
 

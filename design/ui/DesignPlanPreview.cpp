@@ -222,7 +222,9 @@ bool TdlDesignPlanId::applyDesignType()
 
 int TdlDesignPlanId::ledPrDelblok(int levels) const
 {
-    if (!dtmCommon || !dtmCommon->scCommon()) throw EFsDesignError(QStringLiteral("No server connection"));
+    if (!dtmCommon || !dtmCommon->scCommon())
+        throw EFsDesignError(t(QStringLiteral("string.ingenServerforbindelse"),
+                               QStringLiteral("Ingen forbindelse til serveren: alpha designet kan ikke vises.")));
     return dtmCommon->scCommon()->call(QStringLiteral("getLedPrDelblok"), {levels}).toInt();
 }
 
@@ -291,7 +293,8 @@ void TdlDesignPlanId::draw()
     const TParcList& l = *ParcList;
     for (int i = 0; i < l.Count(); ++i)
         if (l.ParcObj(i).RkNr() < 1 || l.ParcObj(i).ParcNr() < 1)
-            throw EFsDesignError(QStringLiteral("Failed on iteration %1").arg(i));
+            throw EFsDesignError(
+                t(QStringLiteral("string.failedOnIteration"), QStringLiteral("Failed on iteration %1")).arg(i));
     int cols = 0, rows = 0;
     std::vector<TPlanCell> cells = planCells(l, numbering(), &cols, &rows);
     stgDesign->setShowMiniBlocks(l.parcford() == TParcford::alphafak1);

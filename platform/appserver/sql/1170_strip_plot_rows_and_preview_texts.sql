@@ -8,4 +8,12 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('da', 'fsDesign', 'string.stripPlotRaekkerEnGentagelse', 'Strip plot-designet kan ikke lægges ud, når antal rækker er %1: med én gentagelse og %2 led i faktor 2 skal antal rækker være %2.'),
     ('en', 'fsDesign', 'string.stripPlotRaekkerEnGentagelse', 'The strip-plot design cannot be laid out when the number of rows is %1: with one replicate and %2 levels of factor 2 the number of rows must be %2.'),
     ('no', 'fsDesign', 'string.stripPlotRaekkerEnGentagelse', 'Strip plot-designet kan ikke legges ut når antall rekker er %1: med ett gjentak og %2 ledd i faktor 2 må antall rekker være %2.'),
-    ('sv', 'fsDesign', 'string.stripPlotRaekkerEnGentagelse', 'Strip plot-designen kan inte läggas ut när antalet rader är %1: med en upprepning och %2 led i faktor 2 måste antalet rader vara %2.');
+    ('sv', 'fsDesign', 'string.stripPlotRaekkerEnGentagelse', 'Strip plot-designen kan inte läggas ut när antalet rader är %1: med en upprepning och %2 led i faktor 2 måste antalet rader vara %2.'),
+    ('da', 'dlDesignPlanId', 'string.ingenServerforbindelse', 'Ingen forbindelse til serveren: alpha designet kan ikke vises.'),
+    ('en', 'dlDesignPlanId', 'string.ingenServerforbindelse', 'No connection to the server: the alpha design cannot be shown.'),
+    ('no', 'dlDesignPlanId', 'string.ingenServerforbindelse', 'Ingen forbindelse til serveren: alfadesignet kan ikke vises.'),
+    ('sv', 'dlDesignPlanId', 'string.ingenServerforbindelse', 'Ingen anslutning till servern: alfadesignen kan inte visas.'),
+    ('da', 'dlDesignPlanId', 'string.failedOnIteration', 'Failed on iteration %1'),
+    ('en', 'dlDesignPlanId', 'string.failedOnIteration', 'Failed on iteration %1'),
+    ('no', 'dlDesignPlanId', 'string.failedOnIteration', 'Feilet ved gjennomløp %1'),
+    ('sv', 'dlDesignPlanId', 'string.failedOnIteration', 'Misslyckades vid genomgång %1');

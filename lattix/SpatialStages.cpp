@@ -61,7 +61,7 @@ bool spatialOrderIndifferent(const kernel::Matrix& w, int n)
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             const double same = i == j ? w[0][0] : w[0][n > 1 ? 1 : 0];
-            if (std::abs(w[i][j] - same) > 1e-12) return false;
+            if (std::abs(w[i][j] - same) > 1e-14) return false; // rounding only: near-alike weights still order
         }
     return true;
 }

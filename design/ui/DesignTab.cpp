@@ -1070,12 +1070,31 @@ void TframeDesign::AcceptDesign()
                         QStringLiteral("Er du sikker på, at du vil godkende designet nu ?"));
     if (!Services::prompt().confirm(q)) return;
     if (!validateframe()) return;
-    // One server transaction: treatments, the trial's design fields, the approval.
-    QVariantList args{kardexId()};
-    const QVariant r = m_host->invoke(QStringLiteral("acceptDesign"), args);
-    if (r.toInt() != 1)
-        throw EFsDesignError(
-            t(QStringLiteral("string.godkendFejlede"), QStringLiteral("Designet blev ikke godkendt.")));
+    // One server transaction: treatments, the trial's design fields, the approval. It carries the
+    // layout the page shows, so a design another person stored meanwhile is never approved unseen,
+    // and it is kept for its person when the connection goes.
+    const int id = kardexId();
+    const QVariantList args{id, shownLayoutStamp(ds("cdDesign"))};
+    const QString words = t(QStringLiteral("string.keptDesignApprovalWords"), QStringLiteral("%1 parceller"))
+                              .arg(ds("cdDesign")->recordCount());
+    const QString notApproved =
+        t(QStringLiteral("string.godkendFejlede"), QStringLiteral("Designet blev ikke godkendt."));
+    try {
+        const QVariant r =
+            sendKeptCall([this](const QString& method, QVariantList& a) { return m_host->invoke(method, a); },
+                         designApprovalCall(), args, id, words);
+        if (r.toInt() != 1) Services::prompt().warn(notApproved);
+    } catch (const remote::SocketError&) {
+        Services::prompt().warn(
+            t(QStringLiteral("string.godkendForbindelseBevaret"),
+              QStringLiteral("Forbindelsen til serveren blev afbrudt, mens designet blev godkendt. Godkendelsen er "
+                             "bevaret og tilbydes dig igen, når du logger på; den gemmes kun én gang.")));
+        throw;
+    } catch (const remote::RemoteError& e) {
+        if (routeLostConnection()) return;
+        Services::prompt().warn(notApproved + QStringLiteral("\n\n") + e.message());
+    }
+    // Approved or refused, the page shows what the server holds now.
     m_host->trialChanged();
     FnewForsoeg = true;
     initframe();

@@ -164,11 +164,19 @@ KeptCallSpec designImportCall()
                        QStringLiteral("Design importeret fra fil"))};
 }
 
+KeptCallSpec designApprovalCall()
+{
+    return {QStringLiteral("rdmMidasServer"), QStringLiteral("acceptDesign"), QStringLiteral("cdDesignApproval"),
+            designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignApproval"),
+                       QStringLiteral("Godkendelse af design"))};
+}
+
 void registerDesignKeptCalls()
 {
     registerKeptCall(designRunCall());
     registerKeptCall(designTransformCall());
     registerKeptCall(designImportCall());
+    registerKeptCall(designApprovalCall());
 }
 
 } // namespace fennaro

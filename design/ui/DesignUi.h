@@ -63,6 +63,8 @@ KeptCallSpec designRunCall();
 KeptCallSpec designTransformCall();
 // ... and an import of a design file's.
 KeptCallSpec designImportCall();
+// ... and an approval's.
+KeptCallSpec designApprovalCall();
 void registerDesignKeptCalls();
 
 // The plan cells of a plot list (grid column = field row, grid row = plot number).

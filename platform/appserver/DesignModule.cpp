@@ -118,11 +118,16 @@ void registerDesignMethods(Registry& r)
     // Approving: the design's parameters become the trial's, its treatments are
     // made and the parameter row goes, all in one transaction. A trial without
     // levels of factor 1 or without plots is refused; the answer is 1 when approved.
+    // args: trial, the stamp of the layout the person approves (null: not checked), and
+    // the kept call's mark: a layout another person stored since is never approved unseen,
+    // and an approval sent again after a lost answer is answered as done.
     method(
         r, QStringLiteral("acceptDesign"),
         [](MethodCall& c) {
             const qint64 id = c.args.value(0).toLongLong();
             AccessPolicy::requireWritableTrial(c.ctx, id);
+            const QString mark = c.args.value(2).toString().left(64);
+            if (kit::markedRow(c.ctx, mark, QStringLiteral("designapproval")).isValid()) return QVariant(1);
             const BoundValues v{{QStringLiteral("id"), id}};
             if (scalar(c.ctx, QStringLiteral("SELECT DES_GODK FROM kardex WHERE id = :id"), v).toString() ==
                 QLatin1String("Ja"))
@@ -151,7 +156,13 @@ void registerDesignMethods(Registry& r)
             if (plots < 1)
                 throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.noPlotsToApprove"),
                                                   QStringLiteral("Forsøget har ingen parceller at godkende.")));
+            const QVariant seenLayout = c.args.value(1);
+            if (!seenLayout.isNull() && seenLayout.toString() != storedLayoutStamp(c.ctx, id))
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.approveLayoutChanged"),
+                                                  QStringLiteral("En anden bruger har ændret forsøgets design, efter "
+                                                                 "du åbnede det. Designet er ikke godkendt.")));
             inTransaction(c.ctx, [&] {
+                kit::recordMark(c.ctx, mark, QStringLiteral("designapproval"), id);
                 for (int f = 0; f < 4; ++f)
                     addExtraFsLed(c.ctx, id, f + 1, levels[f]);
                 exec(c.ctx,
@@ -168,7 +179,7 @@ void registerDesignMethods(Registry& r)
             });
             return QVariant(1);
         },
-        1, 1);
+        1, 3);
 
     StatementEntry renumber;
     renumber.kind = StatementEntry::Kind::Procedure;

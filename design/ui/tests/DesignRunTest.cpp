@@ -234,6 +234,48 @@ TEST_F(DesignRun, ASecondPersonsChangeWhileTheWizardIsOpenRefusesTheWholeRun)
     }
 }
 
+// Bent approves the layout his page shows; another person stored another one meanwhile (a wizard, a
+// transformation, an import): his approval is refused in words, her design stays as she left it and
+// unapproved, and his page shows it, reloads and approves it when he asks again.
+TEST_F(DesignRun, AnApprovalOfALayoutAnotherPersonChangedSinceIsRefused)
+{
+    const struct {
+        const char* what;
+        void (DesignRun::*change)(int);
+    } cases[] = {
+        {"another wizard saved", &DesignRun::evaSavesHerWizard},
+        {"a transformation", &DesignRun::evaSplitsTheRows},
+        {"an import", &DesignRun::evaImports},
+    };
+    auto approved = [this] {
+        return server(QStringLiteral("select DES_GODK from kardex where id = :id"), {kBlockTrial}).toString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompt.asked.clear();
+        openTrial(kBlockTrial);
+        ASSERT_TRUE(m_tab->btnGodkend->isEnabled());
+        (this->*c.change)(kBlockTrial);
+        const StoredDesign hers = stored(kBlockTrial);
+        m_prompt.answers.enqueue(PromptButton::Yes); // "Er du sikker på, at du vil godkende designet nu ?"
+        QTest::mouseClick(m_tab->btnGodkend, Qt::LeftButton);
+        EXPECT_TRUE(asked(QStringLiteral("Designet blev ikke godkendt"))) << everythingAsked().toStdString();
+        EXPECT_TRUE(asked(QStringLiteral("En anden bruger har ændret forsøgets design")))
+            << everythingAsked().toStdString();
+        EXPECT_EQ(approved(), QStringLiteral("Nej"));
+        EXPECT_EQ(stored(kBlockTrial), hers) << "her design is kept whole and unapproved";
+        nothingPending();
+        thePageReloadsAndSavesAgain(kBlockTrial);
+    }
+    // The layout the page shows now is the stored one: approved when he asks.
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    QTest::mouseClick(m_tab->btnGodkend, Qt::LeftButton);
+    EXPECT_FALSE(asked(QStringLiteral("Designet blev ikke godkendt"))) << everythingAsked().toStdString();
+    EXPECT_EQ(approved(), QStringLiteral("Ja"));
+    EXPECT_TRUE(m_tab->desGodk());
+}
+
 // The connection is lost as the wizard's result is saved: nothing of it waits in the page (no
 // parameters kept alone), the server holds the trial as it was, and the whole run is kept for its
 // person: offered at the next sign-in, stored whole, and stored once also when it is sent again
@@ -252,6 +294,7 @@ protected:
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignRun"), {});
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignTransform"), {});
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignImport"), {});
+        registerKeptChangeSaver(QStringLiteral("rdmMidasServer/cdDesignApproval"), {});
         TDesignTransformWizController::runHook() = nullptr;
         DesignRun::TearDown();
     }
@@ -282,7 +325,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
 
         // What the program held ends with it.
-        for (const char* name : {"cdDesignRun", "cdDesignTransform", "cdDesignImport"})
+        for (const char* name : {"cdDesignRun", "cdDesignTransform", "cdDesignImport", "cdDesignApproval"})
             for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
                                                                                       Qt::FindDirectChildrenOnly))
                 delete d;
@@ -360,6 +403,34 @@ TEST_F(DesignRunLost, AnAlphaTrialWithoutPlots)
 
 // A transformation chosen on one layout is not carried out on another: the server refuses it in
 // words, the layout another person stored stays, and the page reloads.
+// The connection is lost as the design is approved: the trial stays unapproved, the person is told the
+// approval is kept, and it is offered at the next sign-in, stored, and stored once also when sent again.
+TEST_F(DesignRunLost, AnApproval)
+{
+    openTrial(kBlockTrial);
+    ASSERT_TRUE(m_tab->btnGodkend->isEnabled());
+    const StoredDesign before = stored(kBlockTrial);
+    const int plots = int(before.plots.size());
+    m_server.kill();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    EXPECT_THROW(m_tab->AcceptDesign(), remote::SocketError);
+    EXPECT_TRUE(asked(QStringLiteral("Godkendelsen er bevaret og tilbydes dig igen")))
+        << everythingAsked().toStdString();
+    nothingPending();
+    EXPECT_EQ(stored(kBlockTrial), before);
+    EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {kBlockTrial}).toString(),
+              QStringLiteral("Nej"));
+    keptAndStoredOnce(
+        kBlockTrial,
+        {QStringLiteral("Forsøg 0"), QStringLiteral("Godkendelse af design: "),
+         QStringLiteral("%1 parceller").arg(plots)},
+        [&](const StoredDesign& after) {
+            EXPECT_EQ(server(QStringLiteral("select DES_GODK from kardex where id = :id"), {kBlockTrial}).toString(),
+                      QStringLiteral("Ja"));
+            EXPECT_EQ(after.stamp, before.stamp) << "the approved plots are the ones he saw";
+        });
+}
+
 TEST_F(DesignRun, ATransformationMeetsTheLayoutItWasChosenOnOrIsRefused)
 {
     const struct {

@@ -6,6 +6,7 @@
 
 #include "AppServerProcess.h"
 #include "ClientFolders.h"
+#include "FbRows.h"
 #include "KardexData.h"
 #include "KeptChanges.h"
 #include "LookupHandler.h"
@@ -13,6 +14,7 @@
 #include "RecoveredChanges.h"
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -275,6 +277,50 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
             EXPECT_EQ(m_server.storedValue(stored).toInt(), c.after.toInt());
         }
     }
+}
+
+// bent deletes time 204 of trial 2 as the server ends; before he signs in again eva stores a stage on
+// it. His kept deletion, stored again, is refused in the server's words under its kept line, stays kept
+// for him, and the time stays with eva's stage.
+TEST_F(KeptRegister, AKeptDeletionOfATimeAnotherPersonChangedIsRefusedInWords)
+{
+    ClientDataSet* fb = m_main->cdFb();
+    fb->paramByName(QStringLiteral("pFaknr")).setValue(1);
+    fb->open();
+    const QString seen = TFbRows::timeAsSeen(fb, 204);
+    m_server.kill();
+    EXPECT_THROW(sendRegisterCall(TRegisterCall::DeleteForsbeh, {204, seen}, 2, QStringLiteral("Led 2, Nr 2")),
+                 remote::SocketError);
+    m_dm->restartPCvl();
+    std::optional<KeptFolder> kept = KeptFolder::read(m_dm->lastRecoveryFile());
+    ASSERT_TRUE(kept);
+    for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdForsbehSlet"),
+                                                                              Qt::FindDirectChildrenOnly))
+        delete d;
+
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvFb"),
+                         {{QStringLiteral("pKardexid"), 2}, {QStringLiteral("pFaknr"), 1}},
+                         QStringLiteral("forsbeh_id"), 204, QStringLiteral("STADIUM"), QStringLiteral("33")),
+              QString());
+    signIn();
+    registerRegisterKeptChanges();
+    m_prompt.asked.clear();
+    const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
+    ASSERT_EQ(results.size(), 1);
+    ASSERT_EQ(results[0].size(), 1);
+    EXPECT_EQ(results[0][0].state, KeptLineState::NotStored);
+    const QString refusal = QStringLiteral("En anden bruger har ændret behandlingstiden");
+    EXPECT_TRUE(results[0][0].reason.contains(refusal)) << results[0][0].reason.toStdString();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(kept->packets[0].lines[0])) << m_prompt.asked[0].text.toStdString();
+    EXPECT_TRUE(m_prompt.asked[0].text.contains(refusal)) << m_prompt.asked[0].text.toStdString();
+    EXPECT_FALSE(kept->allStored());
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT STADIUM FROM forsbeh WHERE id = 204")).toString(),
+              QStringLiteral("33"));
 }
 
 // A file attached to note 1 of trial 2 as the server ends: between the read of what is stored and the

@@ -83,6 +83,7 @@ dataset::ClientDataSet* makeKeptCallDataSet(const KeptCallSpec& spec, QObject* p
     ds->createDataSet();
     ds->setProviderName(spec.name);
     ds->setProperty(kRecoveryModuleProperty, spec.module);
+    ds->setProperty(kRecoveryCallProperty, true);
     return ds;
 }
 
@@ -114,10 +115,11 @@ public:
         const QString caption = wordsField && wordsField->displayLabel() != wordsField->fieldName()
                                     ? wordsField->displayLabel()
                                     : QString();
-        const QString words = row.value(QLatin1String(kKeptCallWords)).toString();
-        const QString what = caption.isEmpty() ? words
-                             : words.isEmpty() ? caption
-                                               : caption + QStringLiteral(": ") + words;
+        // Named as its kept line names it.
+        const QVariant trial = row.value(QStringLiteral("kardex_id"));
+        const QString what =
+            keptCallLine(trial.isNull() || !trial.isValid() ? QString() : keptTrialWords(trial.toLongLong()), caption,
+                         row.value(QLatin1String(kKeptCallWords)).toString());
         const PromptButton b = Services::prompt().ask(
             PromptKind::Error, text("caption", "Opdateringsfejl"),
             QStringLiteral("%1\r\r%2\r\r%3")

@@ -42,6 +42,30 @@ QVariant idOf(const QJsonValue& v)
     return v.isDouble() ? QVariant(qint64(v.toDouble())) : QVariant();
 }
 
+// A line's outcome as the kept file holds it.
+const char* keptStateName(KeptLineState state)
+{
+    switch (state) {
+    case KeptLineState::Stored:
+        return "stored";
+    case KeptLineState::Dropped:
+        return "dropped";
+    case KeptLineState::NotStored:
+        return "refused";
+    case KeptLineState::Kept:
+        break;
+    }
+    return "kept";
+}
+
+KeptLineState keptStateOf(const QString& name)
+{
+    for (KeptLineState s :
+         {KeptLineState::Stored, KeptLineState::Dropped, KeptLineState::NotStored, KeptLineState::Kept})
+        if (name == QLatin1String(keptStateName(s))) return s;
+    return KeptLineState::Kept;
+}
+
 QJsonArray intArray(const QList<int>& values)
 {
     QJsonArray a;
@@ -160,6 +184,11 @@ std::optional<KeptFolder> KeptFolder::read(const QString& folder)
             p.lines << l.toString();
         for (const QJsonValue& r : po.value(QStringLiteral("rows")).toArray())
             p.rows << r.toInt();
+        for (const QJsonValue& r : po.value(QStringLiteral("outcomes")).toArray()) {
+            const QJsonObject ro = r.toObject();
+            p.outcomes << KeptLineResult{keptStateOf(ro.value(QStringLiteral("state")).toString()),
+                                         ro.value(QStringLiteral("reason")).toString()};
+        }
         p.stored = po.value(QStringLiteral("stored")).toBool();
         // A file name with a folder in it is no packet of this folder.
         if (p.file.isEmpty() || p.file != QFileInfo(p.file).fileName()) continue;
@@ -198,6 +227,11 @@ bool KeptFolder::write() const
         po.insert(QStringLiteral("names"), names);
         po.insert(QStringLiteral("lines"), QJsonArray::fromStringList(p.lines));
         po.insert(QStringLiteral("rows"), intArray(p.rows));
+        QJsonArray outcomes;
+        for (const KeptLineResult& r : p.outcomes)
+            outcomes.append(QJsonObject{{QStringLiteral("state"), QLatin1String(keptStateName(r.state))},
+                                        {QStringLiteral("reason"), r.reason}});
+        po.insert(QStringLiteral("outcomes"), outcomes);
         po.insert(QStringLiteral("stored"), p.stored);
         packetsOut.append(po);
     }
@@ -425,6 +459,7 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
     QHash<qint64, dataset::ReconcileAction> answers;
     QHash<qint64, QString> reasons;
     QSet<qint64> there; // already stored before the connection went
+    QSet<qint64> gone;  // deleted by another person meanwhile
     bool waits = false; // a row the person kept for later (or a stop): nothing more is sent
     kept.onReconcileError = [&](dataset::ClientDataSet& d, const dataset::ReconcileError& e, dataset::ReconcileRow& r) {
         if (alreadyStored(e, r)) {
@@ -432,6 +467,8 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
             return dataset::ReconcileAction::Cancel;
         }
         const dataset::ReconcileAction a = saver->reconcile(d, e, r);
+        // A row another person deleted is refused, whatever the answer: its person dropped nothing.
+        if (e.code == 1 && e.current.isEmpty()) gone.insert(e.row);
         answers.insert(e.row, a);
         reasons.insert(e.row, e.message);
         waits = waits || a == dataset::ReconcileAction::Skip || a == dataset::ReconcileAction::Abort;
@@ -476,7 +513,8 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
             results[i] = {KeptLineState::Stored, QString()};
         } else if (answers.contains(m) && (answers[m] == dataset::ReconcileAction::Cancel ||
                                            answers[m] == dataset::ReconcileAction::Refresh)) {
-            results[i] = {KeptLineState::NotStored, reasons.value(m)};
+            // The person dropped it (or took what is stored): nothing of it is sent again.
+            results[i] = {gone.contains(m) ? KeptLineState::NotStored : KeptLineState::Dropped, reasons.value(m)};
         } else if (stillKept(m) || (!m && left)) {
             // A line with no row of its own (a deleted row) shares the others' fate: a change left
             // in the log means none was stored.
@@ -512,10 +550,13 @@ QList<QList<KeptLineResult>> storeKeptChanges(KeptFolder& folder)
     for (KeptPacket& p : folder.packets) {
         QList<KeptLineResult> results(p.lines.size());
         if (p.stored) {
-            for (KeptLineResult& r : results)
-                r.state = KeptLineState::Stored;
+            // Done before: each line as it ended then (a file written before lines had their own says
+            // only that the packet is done).
+            for (qsizetype i = 0; i < results.size(); ++i)
+                results[i] = i < p.outcomes.size() ? p.outcomes[i] : KeptLineResult{KeptLineState::Stored, {}};
         } else {
             storePacket(folder, p, results);
+            p.outcomes = results;
             folder.write();
         }
         all << results;
@@ -530,6 +571,11 @@ QString keptLineResultText(const KeptLineResult& result)
         return QString();
     case KeptLineState::Stored:
         return keptText("string.gemt", "Gemt");
+    case KeptLineState::Dropped: {
+        const QString dropped = keptText("string.fortrudt", "Fortrudt");
+        return result.reason.trimmed().isEmpty() ? dropped
+                                                 : dropped + QStringLiteral(": ") + result.reason.simplified();
+    }
     case KeptLineState::NotStored:
         break;
     }

@@ -61,6 +61,14 @@ bool keepsOnLostConnection(const dataset::ClientDataSet* ds);
 // switches it on; a dataset joined so that is kept without a line of its own).
 void keepEveryDataSetOnLostConnection(bool on);
 
+// What became of one kept line: still kept (not sent yet, or refused and kept at its person's word),
+// stored, dropped by its person (in the reconcile dialog), or not stored (the server refused it).
+enum class KeptLineState { Kept, Stored, Dropped, NotStored };
+struct KeptLineResult {
+    KeptLineState state = KeptLineState::Kept;
+    QString reason; // why it was not stored, as the server or the person's answer gave it
+};
+
 // One dataset's kept changes.
 struct KeptPacket {
     QString file;        // the data packet, in the folder
@@ -74,6 +82,7 @@ struct KeptPacket {
     QHash<QString, QString> names;    // each trial and plan as the window named it ("t<id>", "p<id>" -> number)
     QStringList lines;                // one line per changed row, in words a person reads
     QList<int> rows;                  // each line's row: its place in the packet
+    QList<KeptLineResult> outcomes;   // what became of each line when it was last sent
     bool stored = false;              // sent again, nothing left of it
 };
 
@@ -137,19 +146,12 @@ void registerKeptModule(KeptModule module);
 // The saver for a packet: its dataset's own, else its module's; none when nothing is registered.
 std::unique_ptr<IKeptChangeSaver> keptChangeSaverFor(const KeptPacket& packet);
 
-// What became of one kept line.
-enum class KeptLineState { Kept, Stored, NotStored };
-struct KeptLineResult {
-    KeptLineState state = KeptLineState::Kept;
-    QString reason; // why it was not stored, as the server or the person's answer gave it
-};
-
 // Stores the packets not stored yet, each through its module's saver; the folder's description is
 // written after each packet, so a lost connection halfway leaves only the rest to store. The
 // results per packet and line. A lost connection is thrown on, to the one door of every failure.
 QList<QList<KeptLineResult>> storeKeptChanges(KeptFolder& folder);
 
-// The words of a result in the session's language ("Gemt", "Ikke gemt: ...").
+// The words of a result in the session's language ("Gemt", "Fortrudt: ...", "Ikke gemt: ...").
 QString keptLineResultText(const KeptLineResult& result);
 
 } // namespace fennaro

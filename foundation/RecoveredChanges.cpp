@@ -23,6 +23,7 @@ const char* const kRecoveryModuleProperty = "fennaroRecoveryModule";
 const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
 const char* const kRecoveryCaptionSourceProperty = "fennaroRecoveryCaptionSource";
 const char* const kRecoveryLinkFieldProperty = "fennaroRecoveryLinkField";
+const char* const kRecoveryCallProperty = "fennaroRecoveryCall";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -82,6 +83,21 @@ std::function<QString(qint64)> recoveryTrialNamer()
 std::function<QString(qint64)> recoveryPlanNamer()
 {
     return planNamer();
+}
+
+QString keptTrialWords(qint64 trialId)
+{
+    const QString name = trialNamer() ? trialNamer()(trialId) : QString();
+    return getTranslation(QStringLiteral("global"), QStringLiteral("string.forsoeg"), QStringLiteral("Forsøg")) + u' ' +
+           (name.isEmpty() ? QString::number(trialId) : name);
+}
+
+QString keptCallLine(const QString& who, const QString& caption, const QString& words)
+{
+    QStringList parts;
+    for (const QString& p : {who, caption, words})
+        if (!p.trimmed().isEmpty()) parts << p.trimmed();
+    return parts.join(QStringLiteral(": "));
 }
 
 namespace {
@@ -259,10 +275,21 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         return owner;
     };
     int at = -1; // the row's place in the packet
+    const bool call = captionsFrom.property(kRecoveryCallProperty).toBool();
     for (ds.first(); !ds.eof(); ds.next()) {
         ++at;
         const dataset::UpdateStatus status = ds.updateStatus();
         if (status == dataset::UpdateStatus::Unmodified) continue;
+        // A kept call is no row of a window: its trial, what it does and what it changes, once each.
+        if (call) {
+            const QString who = trial && !trial->isNull() ? whoOf(trial->value(), {}, {}, {}, {}) : owner;
+            const dataset::Field* words = ds.findField(QStringLiteral("words"));
+            const dataset::Field* shown = captionsFrom.findField(QStringLiteral("words"));
+            lines << keptCallLine(who, shown ? shown->displayLabel() : QString(),
+                                  words && !words->isNull() ? words->asString() : QString());
+            if (rows) rows->append(at);
+            continue;
+        }
         const int shownRow = shownRowOf(ds, *rowsShownIn, rowMatch);
         // A row that carries no trial (a note's text in one language) has the trial of the row it is shown with.
         const dataset::Field* shownTrial =

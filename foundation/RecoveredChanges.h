@@ -71,6 +71,13 @@ extern const char* const kRecoveryLinkFieldProperty;
 // The server module a dataset's kept changes are stored again through, where its connection does not
 // tell (a kept call sends through a connection of its own).
 extern const char* const kRecoveryModuleProperty;
+// A kept call's dataset (KeptCalls.h): its one row is the call, named by its trial, what it does and its words.
+extern const char* const kRecoveryCallProperty;
+// How a trial is named in a kept line ("Forsøg 010052601-001"), by the namer set now, else by its id.
+QString keptTrialWords(qint64 trialId);
+// A kept call's line: whose it is (its trial, as keptTrialWords names it; empty for none), what the
+// call does and the words that name what it changes on the page, each said once.
+QString keptCallLine(const QString& who, const QString& caption, const QString& words);
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

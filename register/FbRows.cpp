@@ -2,6 +2,11 @@
 
 #include "ClientDataSet.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace fennaro {
 
 using dataset::ClientDataSet;
@@ -25,6 +30,30 @@ int TFbRows::flag(const char* field) const
 QString TFbRows::text(const char* field) const
 {
     return isNull(field) ? QString() : m_ds->valueAt(m_row, m_ds->findField(QLatin1String(field))->index()).toString();
+}
+
+QString TFbRows::timeAsSeen(const ClientDataSet* ds, qint64 forsbehId)
+{
+    QJsonArray rows;
+    const dataset::Field* key = ds ? ds->findField(QStringLiteral("forsbeh_id")) : nullptr;
+    for (int r = 0; key && r < ds->viewRowCount(); ++r) {
+        const QVariant id = ds->valueAt(r, key->index());
+        if (id.isNull() || id.toLongLong() != forsbehId) continue;
+        QJsonObject row;
+        for (int i = 0; i < ds->fieldCount(); ++i) {
+            const dataset::Field& f = ds->field(i);
+            if (f.fieldKind() != dataset::FieldKind::Data) continue;
+            const QVariant v = ds->valueAt(r, i);
+            if (!v.isValid() || v.isNull())
+                row.insert(f.fieldName(), QJsonValue());
+            else if (v.typeId() == QMetaType::QDateTime)
+                row.insert(f.fieldName(), v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+            else
+                row.insert(f.fieldName(), QJsonValue::fromVariant(v));
+        }
+        rows.append(row);
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("rows"), rows}}).toJson(QJsonDocument::Compact));
 }
 
 bool TFbRows::isLevelRow() const

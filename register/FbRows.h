@@ -34,6 +34,10 @@ public:
     // The part of a field name before its first "_" (a column group change saves the row).
     static QString prefixOf(const QString& field);
 
+    // What the page shows of a time: every stored field of each of its rows (field -> value, as JSON),
+    // sent with its deletion so the server deletes it only while it is still what the person saw.
+    static QString timeAsSeen(const dataset::ClientDataSet* ds, qint64 forsbehId);
+
     // May the cell of this field be edited (buttons: may the button act)?
     bool editable(const QString& field, bool simpleEdit, bool locked) const;
 

@@ -24,15 +24,15 @@ QDateTime timeValue(const QString& function, int kardexId, bool& isNull)
 
 void TKardexData::Delete(int aKardexId)
 {
-    sendRegisterCall(TRegisterCall::DeleteTrial, {aKardexId}, aKardexId, registerTrialWords(aKardexId));
+    sendRegisterCall(TRegisterCall::DeleteTrial, {aKardexId}, aKardexId, QString());
 }
 
 void TKardexData::FlytTilAndenTvk(int aKardexId, int aTvk_nr)
 {
     sendRegisterCall(TRegisterCall::MoveTrial, {aKardexId, aTvk_nr}, aKardexId,
-                     getTranslation(QStringLiteral("frmMain"), QStringLiteral("string.keptFlytForsoegWords"),
-                                    QStringLiteral("%1 til forsøgsenhed %2"))
-                         .arg(registerTrialWords(aKardexId), QString::number(aTvk_nr)));
+                     getTranslation(QStringLiteral("frmMain"), QStringLiteral("string.keptTilForsoegsenhed"),
+                                    QStringLiteral("Forsøgsenhed %1"))
+                         .arg(aTvk_nr));
 }
 
 bool TKardexData::GetKardexAnyMaalDataExist(int aKardexId)

@@ -496,7 +496,117 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptDelete,
                                                                               QStringLiteral("name"),
                                                                               QStringLiteral("Bents række"));
                                                           },
-                                                          "bent", KeptLineState::NotStored, 1, 1}),
+                                                          "bent", KeptLineState::Dropped, 1, 1}),
                          [](const ::testing::TestParamInfo<KeptDeleteCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// eva's two kept changes of one window's rows: row 1 is stored, row 2, which bent changed meanwhile, she
+// drops in the reconcile dialog. Each line says what became of it, and says so again when the
+// window is opened once more.
+TEST(KeptOutcomes, EachLineKeepsItsOwnOutcomeWhenTheWindowIsOpenedAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Paths::overrideAll(dir.path());
+    SettingsStore::setUserStoreFile(dir.filePath(QStringLiteral("user.ini")));
+    const auto unpath = qScopeGuard([] {
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    });
+    fennaro::testing::AppServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    auto writeIni = [&server] {
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server.port()).toUtf8());
+        return true;
+    };
+    ASSERT_TRUE(writeIni());
+    ScriptedPrompt prompt;
+    RecordingShell shell;
+    ScopedServices services(&prompt, &shell);
+    installRecoveryCollector();
+    const auto uncollect = qScopeGuard([] { TdtmCommon::recoveryCollector() = nullptr; });
+    KeptCountingRestarter restarter;
+    auto dm = std::make_unique<TdtmCommon>(QStringList{});
+    dm->setRestarter(&restarter);
+    dm->testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+    QVariantList three{3};
+    dm->commonServer().invoke(QStringLiteral("testFillRows"), three);
+
+    // eva renames rows 1 and 2 of her window's rows; bent renames row 2 meanwhile.
+    QWidget window;
+    auto* rows = new ClientDataSet(QStringLiteral("cdTestRows"), &window);
+    rows->setProviderName(QStringLiteral("prvTestRows"));
+    rows->setRemoteServer(&dm->commonServer());
+    rows->open();
+    for (int id : {1, 2}) {
+        ASSERT_TRUE(rows->locate(QStringLiteral("id"), id));
+        rows->edit();
+        rows->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("Evas række %1").arg(id));
+        rows->post();
+    }
+    ASSERT_EQ(rows->changeCount(), 2);
+    fennaro::testing::SecondSession bent;
+    ASSERT_TRUE(bent.signIn(server.port(), QStringLiteral("bent")));
+    ASSERT_EQ(bent.change(QString(), QStringLiteral("prvTestRows"), {}, QStringLiteral("id"), 2, QStringLiteral("name"),
+                          QStringLiteral("Bents række")),
+              QString());
+
+    // The connection goes: both are kept, one packet of two lines.
+    server.kill();
+    dm->restartPCvl();
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    ASSERT_TRUE(server.restart()) << server.errorString().toStdString();
+    ASSERT_TRUE(writeIni());
+    delete rows;
+    dm.reset();
+    dm = std::make_unique<TdtmCommon>(QStringList{});
+    KeptCountingRestarter second;
+    dm->setRestarter(&second);
+    dm->testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+    setReconcileDialog([](const ClientDataSet&, const dataset::ReconcileError&, dataset::ReconcileRow*) {
+        return dataset::ReconcileAction::Cancel; // she drops hers
+    });
+    const auto undialog = qScopeGuard([] { setReconcileDialog(nullptr); });
+
+    auto shownOutcomes = [](const TfrmKeptChanges& w) {
+        QStringList out;
+        for (int i = 0; i < w.twChanges->topLevelItemCount(); ++i)
+            out << w.twChanges->topLevelItem(i)->text(1);
+        return out;
+    };
+    auto kept = KeptFolder::read(folders[0]);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->packets.size(), 1);
+    ASSERT_EQ(kept->packets[0].lines.size(), 2) << kept->packets[0].lines.join(u'\n').toStdString();
+    const int dropped = kept->packets[0].lines[0].contains(QStringLiteral("Evas række 2")) ? 0 : 1;
+    QStringList afterStoring;
+    {
+        TfrmKeptChanges w(*kept);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.btnGem, Qt::LeftButton);
+        afterStoring = shownOutcomes(w);
+        w.close();
+    }
+    ASSERT_EQ(afterStoring.size(), 2);
+    EXPECT_EQ(afterStoring[1 - dropped], QStringLiteral("Gemt"));
+    EXPECT_TRUE(afterStoring[dropped].startsWith(QStringLiteral("Fortrudt"))) << afterStoring[dropped].toStdString();
+    EXPECT_EQ(server.storedValue(QStringLiteral("SELECT name FROM test_rows WHERE id = 1")).toString(),
+              QStringLiteral("Evas række 1"));
+    EXPECT_EQ(server.storedValue(QStringLiteral("SELECT name FROM test_rows WHERE id = 2")).toString(),
+              QStringLiteral("Bents række"));
+
+    // Opened again from the folder: each line as it ended, the dropped one not called stored.
+    auto again = KeptFolder::read(folders[0]);
+    ASSERT_TRUE(again);
+    TfrmKeptChanges reopened(*again);
+    reopened.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reopened));
+    EXPECT_EQ(shownOutcomes(reopened), afterStoring);
+    EXPECT_FALSE(reopened.btnGem->isEnabled());
+    dm.reset();
+}

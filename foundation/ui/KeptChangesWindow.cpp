@@ -37,10 +37,15 @@ TfrmKeptChanges::TfrmKeptChanges(KeptFolder folder, QWidget* parent) : QDialog(p
     twChanges->setHeaderLabels({text("string.kolonneAendring", "Ændring"), text("string.kolonneResultat", "Resultat")});
     twChanges->setSelectionMode(QAbstractItemView::SingleSelection);
     twChanges->setWordWrap(false);
+    // Each line as it ended when it was last sent (reopened, a dropped line still says so).
     for (const KeptPacket& p : std::as_const(m_folder.packets))
-        for (const QString& line : p.lines) {
-            auto* item = new QTreeWidgetItem(twChanges, {line, p.stored ? text("string.gemt", "Gemt") : QString()});
-            item->setToolTip(0, line);
+        for (qsizetype i = 0; i < p.lines.size(); ++i) {
+            const KeptLineResult outcome = i < p.outcomes.size() ? p.outcomes[i]
+                                           : p.stored            ? KeptLineResult{KeptLineState::Stored, {}}
+                                                                 : KeptLineResult{};
+            auto* item = new QTreeWidgetItem(twChanges, {p.lines[i], keptLineResultText(outcome)});
+            item->setToolTip(0, p.lines[i]);
+            item->setToolTip(1, item->text(1));
         }
     twChanges->header()->setStretchLastSection(true);
     twChanges->resizeColumnToContents(0);

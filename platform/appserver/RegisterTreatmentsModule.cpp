@@ -18,6 +18,9 @@
 #include "StoredValues.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -563,6 +566,70 @@ void addForsbehLanguages(CallContext& ctx, const QVariant& forsbeh)
          {{QStringLiteral("b"), forsbeh}});
 }
 
+// What a person saw of a time, sent with its deletion (its rows on the trial-treatments page, field ->
+// value, as JSON), against what is stored: the time's own values, its doses and specifications, each
+// compared as its column holds it (amounts within rounding, dates by their time, an empty text as none).
+bool forsbehStillAsSeen(CallContext& ctx, qint64 forsbeh, const QString& seen)
+{
+    static const QList<std::pair<QString, char>> compared = {
+        {QStringLiteral("forsbeh_id"), 'I'},   {QStringLiteral("BEH_NR"), 'I'},
+        {QStringLiteral("UDFOERT"), 'S'},      {QStringLiteral("DATO"), 'D'},
+        {QStringLiteral("STADIUM"), 'S'},      {QStringLiteral("behtidnr"), 'S'},
+        {QStringLiteral("supbeh"), 'S'},       {QStringLiteral("stadium1"), 'S'},
+        {QStringLiteral("stadium2"), 'S'},     {QStringLiteral("dato1"), 'D'},
+        {QStringLiteral("forsdos_id"), 'I'},   {QStringLiteral("forsdos_lsnnr"), 'S'},
+        {QStringLiteral("forsdos_mgd"), 'F'},  {QStringLiteral("sekmid_id"), 'I'},
+        {QStringLiteral("sekmid_lsnnr"), 'S'}, {QStringLiteral("sekmid_mgd"), 'F'}};
+    auto canonical = [](char type, const QVariant& v) -> QString {
+        if (!v.isValid() || v.isNull()) return QString();
+        switch (type) {
+        case 'I':
+            return QString::number(qRound64(v.toDouble()));
+        case 'F':
+            return QString::number(v.toDouble(), 'g', 12);
+        case 'D': {
+            const QString s = v.toString().trimmed();
+            QDateTime at = QDateTime::fromString(s, Qt::ISODateWithMs);
+            if (!at.isValid()) at = QDate::fromString(s.left(10), Qt::ISODate).startOfDay();
+            return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : s;
+        }
+        default:
+            return v.toString().trimmed();
+        }
+    };
+    auto rowText = [&canonical](const std::function<QVariant(const QString&)>& value) {
+        QStringList parts;
+        for (const auto& [name, type] : compared)
+            parts << canonical(type, value(name));
+        return parts.join(QChar(0x1f));
+    };
+    QStringList stored, shown;
+    QSqlQuery q = Database::run(
+        ctx.db,
+        QStringLiteral("SELECT b.id AS forsbeh_id, b.BEH_NR, b.UDFOERT, b.DATO, b.STADIUM, b.behtidnr, (SELECT "
+                       "l.supbeh FROM forsbeh_language l WHERE l.forsbeh_id = b.id AND l.languageid = "
+                       ":ses_textLanguageId) AS supbeh, b.stadium1, b.stadium2, b.dato1, d.id AS forsdos_id, d.lsnnr "
+                       "AS forsdos_lsnnr, d.mgd AS forsdos_mgd, s.id AS sekmid_id, s.lsnnr AS sekmid_lsnnr, s.mgd AS "
+                       "sekmid_mgd FROM forsbeh b LEFT JOIN forsdos d ON d.forsbeh_id = b.id LEFT JOIN sekmid s ON "
+                       "s.forsdos_id = d.id WHERE b.id = :b"),
+        {{QStringLiteral("b"), forsbeh}}, &ctx.session);
+    while (q.next())
+        stored << rowText([&q](const QString& name) { return q.value(name); });
+    const QJsonDocument doc = QJsonDocument::fromJson(seen.toUtf8());
+    if (!doc.isObject()) return false;
+    for (const QJsonValue& r : doc.object().value(QStringLiteral("rows")).toArray()) {
+        const QJsonObject o = r.toObject();
+        shown << rowText([&o](const QString& name) {
+            for (auto it = o.begin(); it != o.end(); ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value().toVariant();
+            return QVariant();
+        });
+    }
+    stored.sort();
+    shown.sort();
+    return stored == shown;
+}
+
 // Copies time `from` as a new time of level `ledtxt` with its doses and specifications; the new id.
 qint64 copyForsbeh(CallContext& ctx, qint64 from, qint64 ledtxt, const QString& origin)
 {
@@ -632,9 +699,18 @@ void registerTrialTreatmentMethods(Registry& r)
         r, QStringLiteral("deleteForsbeh"),
         [](MethodCall& c) {
             const qint64 b = argId(c, 0);
-            const QString mark = c.args.value(1).toString().left(64);
+            // The page sends what the person saw of the time, a kept call its mark last; a new time
+            // the person cancels in its dialog goes by its id alone.
+            const QString seen = c.args.value(1).toString().startsWith(u'{') ? c.args.value(1).toString() : QString();
+            const QString mark =
+                c.args.size() > (seen.isEmpty() ? 1 : 2) ? c.args.constLast().toString().left(64) : QString();
             if (kit::markedRow(c.ctx, mark, QStringLiteral("forsbehdelete")).isValid()) return QVariant();
             writableRow(c.ctx, QStringLiteral("forsbeh"), b);
+            if (!seen.isEmpty() && !forsbehStillAsSeen(c.ctx, b, seen))
+                throw ServerMethodError(kit::text(
+                    c.ctx, QStringLiteral("string.forsbehChangedMeanwhile"),
+                    QStringLiteral("En anden bruger har ændret behandlingstiden, efter at du hentede den. Den er "
+                                   "ikke slettet: se den, som den er gemt nu, før du sletter den.")));
             if (scalar(c.ctx, QStringLiteral("SELECT count(*) FROM gp_proeve WHERE forsbeh_id = :b"),
                        {{QStringLiteral("b"), b}})
                     .toInt() > 0)
@@ -647,7 +723,7 @@ void registerTrialTreatmentMethods(Registry& r)
                 return QVariant();
             });
         },
-        1, 2);
+        1, 3);
     auto checkGp = [&r](const QString& name, const QString& table, const QString& column) {
         method(
             r, name,

@@ -6,6 +6,7 @@
 
 #include "AppServerProcess.h"
 #include "ClientFolders.h"
+#include "FbRows.h"
 #include "KardexData.h"
 #include "KeptChanges.h"
 #include "LookupHandler.h"
@@ -13,6 +14,7 @@
 #include "RecoveredChanges.h"
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
+#include "SecondSession.h"
 #include "SharedConnection.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
@@ -199,35 +201,36 @@ TEST_F(KeptRegister, EveryDatasetOfTheModuleAPersonTypesIntoIsKept)
 }
 
 // The server ends as a treatment time is deleted or pasted as new, a trial's five-year or fifty-year
-// form is made, or the trial is deleted or moved
-// to another unit: the call is kept for its person,
-// named by the trial, the restart's folder holds it, and stored after the restart it is done once,
-// also when the same kept folder is stored a second time.
+// form is made, or the trial is deleted or moved to another unit: the call is kept for its person,
+// its line names the trial once (as the list shows it), what the call does and what it changes on its
+// page, the restart's folder holds it, and stored after the restart it is done once, also when the
+// same kept folder is stored a second time.
 TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
 {
     const struct {
         const char* what;
         std::function<void()> call;
-        const char* line;
+        qint64 trial;
+        const char* line;   // after "Forsøg <the trial>: "
         const char* stored; // what tells it was done
         QVariant before, after;
     } cases[] = {
         {"treatment time deleted",
-         [] { sendRegisterCall(TRegisterCall::DeleteForsbeh, {204}, 2, QStringLiteral("2, 2")); },
-         "Behandlingstid slettet: ", "SELECT count(*) FROM forsbeh WHERE id = 204", 1, 0},
+         [] { sendRegisterCall(TRegisterCall::DeleteForsbeh, {204}, 2, QStringLiteral("Led 2, Nr 2")); }, 2,
+         "Behandlingstid slettet: Led 2, Nr 2", "SELECT count(*) FROM forsbeh WHERE id = 204", 1, 0},
         {"treatment time pasted as new",
          [] {
-             sendRegisterCall(TRegisterCall::PasteForsbeh, {0, 202, 203, true}, 2, QStringLiteral("2, 1"));
+             sendRegisterCall(TRegisterCall::PasteForsbeh, {0, 202, 203, true}, 2, QStringLiteral("Led 2"));
          },
-         "Behandlingstid indsat som ny: ", "SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202", 1, 2},
-        {"five-year form", [] { sendRegisterCall(TRegisterCall::AddOrgStof, {4}, 4, registerTrialWords(4)); },
-         "Femårsskema oprettet: ", "SELECT count(*) FROM org_stof WHERE kardex_id = 4", 0, 5},
-        {"fifty-year form", [] { sendRegisterCall(TRegisterCall::AddOrg50, {4}, 4, registerTrialWords(4)); },
-         "Halvtredsårsskema oprettet: ", "SELECT count(*) > 0 FROM org50notater WHERE kardex_id = 4", 0, 1},
-        {"delete", [] { TKardexData::Delete(102); }, "Forsøg slettet: ", "SELECT count(*) FROM kardex WHERE id = 102",
-         1, 0},
-        {"move", [] { TKardexData::FlytTilAndenTvk(4, 12); },
-         "Forsøg flyttet til anden forsøgsenhed: ", "SELECT Tvk_Nr FROM kardex WHERE id = 4", 11, 12},
+         2, "Behandlingstid indsat som ny: Led 2", "SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202", 1, 2},
+        {"five-year form", [] { sendRegisterCall(TRegisterCall::AddOrgStof, {4}, 4, QString()); }, 4,
+         "Femårsskema oprettet", "SELECT count(*) FROM org_stof WHERE kardex_id = 4", 0, 5},
+        {"fifty-year form", [] { sendRegisterCall(TRegisterCall::AddOrg50, {4}, 4, QString()); }, 4,
+         "Halvtredsårsskema oprettet", "SELECT count(*) > 0 FROM org50notater WHERE kardex_id = 4", 0, 1},
+        {"delete", [] { TKardexData::Delete(102); }, 102, "Forsøg slettet",
+         "SELECT count(*) FROM kardex WHERE id = 102", 1, 0},
+        {"move", [] { TKardexData::FlytTilAndenTvk(4, 12); }, 4,
+         "Forsøg flyttet til anden forsøgsenhed: Forsøgsenhed 12", "SELECT Tvk_Nr FROM kardex WHERE id = 4", 11, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,9 +247,11 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
         for (const KeptPacket& p : kept->packets)
             lines << p.lines;
         ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.line))) << lines[0].toStdString();
-        // Named by the trial as the list shows it, not by its id.
-        EXPECT_TRUE(lines[0].contains(QStringLiteral("2501-"))) << lines[0].toStdString();
+        // Named by the trial as the list shows it, not by its id, and once.
+        const QString trial = registerTrialWords(c.trial);
+        EXPECT_TRUE(trial.contains(QStringLiteral("2501-"))) << trial.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Forsøg ") + trial + QStringLiteral(": ") + QString::fromUtf8(c.line));
+        EXPECT_EQ(lines[0].count(trial), 1) << lines[0].toStdString();
         const QString again = m_dir.filePath(QStringLiteral("again-%1").arg(QLatin1String(c.what)));
         ASSERT_TRUE(QDir().mkpath(again));
         for (const QString& f : QDir(folder).entryList(QDir::Files))
@@ -272,6 +277,50 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
             EXPECT_EQ(m_server.storedValue(stored).toInt(), c.after.toInt());
         }
     }
+}
+
+// bent deletes time 204 of trial 2 as the server ends; before he signs in again eva stores a stage on
+// it. His kept deletion, stored again, is refused in the server's words under its kept line, stays kept
+// for him, and the time stays with eva's stage.
+TEST_F(KeptRegister, AKeptDeletionOfATimeAnotherPersonChangedIsRefusedInWords)
+{
+    ClientDataSet* fb = m_main->cdFb();
+    fb->paramByName(QStringLiteral("pFaknr")).setValue(1);
+    fb->open();
+    const QString seen = TFbRows::timeAsSeen(fb, 204);
+    m_server.kill();
+    EXPECT_THROW(sendRegisterCall(TRegisterCall::DeleteForsbeh, {204, seen}, 2, QStringLiteral("Led 2, Nr 2")),
+                 remote::SocketError);
+    m_dm->restartPCvl();
+    std::optional<KeptFolder> kept = KeptFolder::read(m_dm->lastRecoveryFile());
+    ASSERT_TRUE(kept);
+    for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdForsbehSlet"),
+                                                                              Qt::FindDirectChildrenOnly))
+        delete d;
+
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_EQ(eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvFb"),
+                         {{QStringLiteral("pKardexid"), 2}, {QStringLiteral("pFaknr"), 1}},
+                         QStringLiteral("forsbeh_id"), 204, QStringLiteral("STADIUM"), QStringLiteral("33")),
+              QString());
+    signIn();
+    registerRegisterKeptChanges();
+    m_prompt.asked.clear();
+    const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
+    ASSERT_EQ(results.size(), 1);
+    ASSERT_EQ(results[0].size(), 1);
+    EXPECT_EQ(results[0][0].state, KeptLineState::NotStored);
+    const QString refusal = QStringLiteral("En anden bruger har ændret behandlingstiden");
+    EXPECT_TRUE(results[0][0].reason.contains(refusal)) << results[0][0].reason.toStdString();
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(kept->packets[0].lines[0])) << m_prompt.asked[0].text.toStdString();
+    EXPECT_TRUE(m_prompt.asked[0].text.contains(refusal)) << m_prompt.asked[0].text.toStdString();
+    EXPECT_FALSE(kept->allStored());
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT STADIUM FROM forsbeh WHERE id = 204")).toString(),
+              QStringLiteral("33"));
 }
 
 // A file attached to note 1 of trial 2 as the server ends: between the read of what is stored and the

@@ -18,9 +18,11 @@
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterPickerNorms.h"
+#include "RemoteErrors.h"
 #include "ReportsFacade.h"
 #include "Services.h"
 #include "SharedConnection.h"
+#include "ShownCaption.h"
 #include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
@@ -593,13 +595,23 @@ void TframeForsbeh::editBehtid()
     }
 }
 
-// The current level and time as the grid shows them: how a kept line names them.
-QString TframeForsbeh::forsbehWords() const
+// The current level, and its time, as the grid shows them (each by its column's title): how a kept
+// line names what the call changes.
+QString TframeForsbeh::forsbehWords(bool withTime) const
 {
+    const ClientDataSet* fb = host()->dtm()->cdFb();
+    const int row = fb->recNo() - 1;
     QStringList words;
-    for (const char* f : {"lednavn", "behtid"}) {
-        const QString w = cur(f).toString().trimmed();
-        if (!w.isEmpty()) words << w;
+    for (const char* name : {"lednavn", "BEH_NR", "behtid"}) {
+        const dataset::Field* f = fb->findField(QLatin1String(name));
+        if (!f || row < 0 || row >= fb->viewRowCount()) continue;
+        const QString shown = fb->textAt(row, f->index()).trimmed();
+        const QString caption = dataset::shownCaption(*f);
+        if (!shown.isEmpty())
+            words << (caption.isEmpty() || caption.compare(f->fieldName(), Qt::CaseInsensitive) == 0
+                          ? shown
+                          : caption + u' ' + shown);
+        if (!withTime) break;
     }
     return words.join(QStringLiteral(", "));
 }
@@ -607,6 +619,7 @@ QString TframeForsbeh::forsbehWords() const
 void TframeForsbeh::deleteBehtid()
 {
     TdtmMain* d = host()->dtm();
+    if (!cur("forsbeh_id").isValid() || !validateFrame()) return;
     const QVariant id = cur("forsbeh_id");
     if (!id.isValid()) return;
     if (d->shConTovelund()->call(QStringLiteral("checkGpForsbeh"), {id.toInt()}).toInt() != 0) {
@@ -620,9 +633,19 @@ void TframeForsbeh::deleteBehtid()
                  QStringLiteral("Vil du slette behandlingstiden inkl. tilhørende behandlinger ?.\r\rVær opmærksom "
                                 "på, at alle tilhørende behandlinger også slettes."))))
         return;
-    PageHourglass wait;
-    // Kept until answered: a lost connection keeps the deletion for its person, done once.
-    sendRegisterCall(TRegisterCall::DeleteForsbeh, {id.toInt()}, d->CurrentKardexId(), forsbehWords());
+    // Kept until answered: a lost connection keeps the deletion for its person, done once. With it goes
+    // the time as the person saw it: one another person changed meanwhile is not deleted.
+    const QString seen = TFbRows::timeAsSeen(d->cdFb(), id.toLongLong());
+    try {
+        PageHourglass wait;
+        sendRegisterCall(TRegisterCall::DeleteForsbeh, {id.toInt(), seen}, d->CurrentKardexId(), forsbehWords());
+    } catch (const remote::SocketError&) {
+        throw;
+    } catch (const remote::RemoteError& e) {
+        // Refused: the person is told why, and the page shows what is stored.
+        reread(id.toInt());
+        throw EAbortWithUserMessage(e.message());
+    }
     reread();
 }
 
@@ -643,7 +666,7 @@ void TframeForsbeh::pasteBehtidAsNew()
     if (copyForsbeh_id <= 0 || !cur("ledtxt_id").isValid() || !validateFrame()) return;
     PageHourglass wait;
     sendRegisterCall(TRegisterCall::PasteForsbeh, {0, cur("ledtxt_id").toInt(), copyForsbeh_id, true},
-                     d->CurrentKardexId(), forsbehWords());
+                     d->CurrentKardexId(), forsbehWords(false));
     reread();
 }
 

@@ -54,7 +54,7 @@ public:
 
     void AddBehtid();
     void deleteBehtid();
-    QString forsbehWords() const;
+    QString forsbehWords(bool withTime = true) const;
     void copyFrame();
     void pasteBehtidAsNew();
     void pasteBehtidDatoStadium();

@@ -458,10 +458,10 @@ void TframeGrundbeh::addFrame()
         d->cdOrg_st1()->append();
     } else if (sub == 1) {
         // Kept until answered: a lost connection keeps the new form for its person.
-        sendRegisterCall(TRegisterCall::AddOrgStof, {id}, id, registerTrialWords(id));
+        sendRegisterCall(TRegisterCall::AddOrgStof, {id}, id, QString());
         reopen(d->cdOrg_stof());
     } else {
-        sendRegisterCall(TRegisterCall::AddOrg50, {id}, id, registerTrialWords(id));
+        sendRegisterCall(TRegisterCall::AddOrg50, {id}, id, QString());
         reopen(d->cdorg50notater());
     }
     enableDisableActions();

@@ -1054,10 +1054,11 @@ TEST_F(TerminalWindows, AKeptMoveTheServerRefusesIsNotStoredAndSaysWhy)
     const std::optional<KeptFolder> after = KeptFolder::read(folder);
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->allStored()) << "a refused move is written down as stored";
-    // Dropped at the person's word, it is still not stored.
+    // Dropped at the person's word, it is still not stored, and its line says it was dropped.
     m_prompt.answers.enqueue(PromptButton::Cancel);
     QTest::mouseClick(window.btnGem, Qt::LeftButton);
-    EXPECT_TRUE(window.twChanges->topLevelItem(0)->text(1).startsWith(QStringLiteral("Ikke gemt")));
+    EXPECT_TRUE(window.twChanges->topLevelItem(0)->text(1).startsWith(QStringLiteral("Fortrudt")))
+        << window.twChanges->topLevelItem(0)->text(1).toStdString();
     EXPECT_EQ(db(where).toString(), QStringLiteral("5201"));
 }
 

@@ -1,0 +1,157 @@
+// "Slet behandlingstid" on the trial treatments with two people: a time another person changed
+// after the page read it (its date or stage, a dose's amount, a dose added) is not deleted; the
+// person is told why in the session's language and the page shows what is stored. A time nobody
+// changed goes with its doses.
+
+#include "Application.h"
+#include "ClientDataSet.h"
+#include "ExceptProcessor.h"
+#include "FieldGrid.h"
+#include "FrameForsbeh.h"
+#include "Guard.h"
+#include "MainWindow.h"
+#include "RegisterCommands.h"
+#include "RegisterPagesFixture.h"
+#include "SecondSession.h"
+#include "TdtmMain.h"
+
+#include <QAction>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fennaro;
+using namespace fennaro::testing;
+using dataset::ClientDataSet;
+
+namespace {
+
+// What eva does to time 204 (trial 2, level 2, its second time, one dose of 0.5) after bent's page read it.
+struct TimeDeleteCase {
+    const char* what;
+    std::function<QString(SecondSession&)> meanwhile; // empty when done; else what the server answered
+    bool deleted;
+    const char* shown; // the field bent's page shows changed afterwards, and its value ("" for none)
+    QVariant value;
+};
+
+QString timeDeleteChange(SecondSession& eva, const char* field, const QVariant& value)
+{
+    return eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvFb"),
+                      {{QStringLiteral("pKardexid"), 2}, {QStringLiteral("pFaknr"), 1}}, QStringLiteral("forsbeh_id"),
+                      204, QLatin1String(field), value);
+}
+
+class TreatmentTimeDelete : public RegisterPages, public ::testing::WithParamInterface<TimeDeleteCase> {
+protected:
+    TframeForsbeh* openTreatments()
+    {
+        open();
+        QTabBar* bar = m_w->pgcMain->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pgForsbeh).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_w->currentPage(), int(pgForsbeh));
+        return dynamic_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+    }
+    // A person's click on the "Nr" cell of a treatment time's row.
+    void clickTime(TframeForsbeh* page, int forsbehId)
+    {
+        ClientDataSet* fb = m_w->dtm()->cdFb();
+        int row = -1;
+        const dataset::Field& key = fb->fieldByName(QStringLiteral("forsbeh_id"));
+        for (int r = 0; r < fb->viewRowCount() && row < 0; ++r)
+            if (fb->valueAt(r, key.index()).toInt() == forsbehId) row = r;
+        ASSERT_GE(row, 0);
+        TFieldGrid* g = page->grFb;
+        const QModelIndex i = g->model()->index(row, g->fieldModel()->columnOf(QStringLiteral("BEH_NR")));
+        g->scrollTo(i);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+        ASSERT_EQ(fb->fieldByName(QStringLiteral("forsbeh_id")).asInteger(), forsbehId);
+    }
+    int storedTimes(int id)
+    {
+        return server(QStringLiteral("SELECT count(*) FROM forsbeh WHERE id = %1").arg(id)).toInt();
+    }
+};
+
+} // namespace
+
+TEST_P(TreatmentTimeDelete, ATimeAnotherPersonChangedIsNotDeletedAndThePageShowsWhatIsStored)
+{
+    const TimeDeleteCase& c = GetParam();
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    const auto unwire = qScopeGuard([] {
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    TframeForsbeh* page = openTreatments();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickTime(page, 204));
+    ASSERT_EQ(storedTimes(204), 1);
+    const int doses = server(QStringLiteral("SELECT count(*) FROM forsdos WHERE forsbeh_id = 204")).toInt();
+    ASSERT_GE(doses, 1);
+
+    SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    if (c.meanwhile) {
+        ASSERT_EQ(c.meanwhile(eva), QString());
+    }
+
+    QAction* del = m_w->action(QStringLiteral("acDelete"));
+    ASSERT_TRUE(del->isEnabled());
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes); // "Vil du slette behandlingstiden ...?"
+    del->trigger();
+    QCoreApplication::processEvents();
+
+    const bool told = asked(QStringLiteral("En anden bruger har ændret behandlingstiden"));
+    if (c.deleted) {
+        EXPECT_FALSE(told);
+        EXPECT_EQ(storedTimes(204), 0);
+        EXPECT_EQ(server(QStringLiteral("SELECT count(*) FROM forsdos WHERE forsbeh_id = 204")).toInt(), 0);
+        return;
+    }
+    EXPECT_TRUE(told) << "no word of the refusal";
+    EXPECT_EQ(storedTimes(204), 1) << "a time another person changed was deleted";
+    EXPECT_GE(server(QStringLiteral("SELECT count(*) FROM forsdos WHERE forsbeh_id = 204")).toInt(), doses);
+    // The page was read again: it shows the time as stored now.
+    ClientDataSet* fb = m_w->dtm()->cdFb();
+    const bool doseAdded = QString::fromUtf8(c.shown).isEmpty();
+    if (doseAdded) {
+        int rows = 0;
+        const dataset::Field& key = fb->fieldByName(QStringLiteral("forsbeh_id"));
+        for (int r = 0; r < fb->viewRowCount(); ++r)
+            if (fb->valueAt(r, key.index()).toInt() == 204) ++rows;
+        EXPECT_EQ(rows, doses + 1) << "the dose another person added is not shown";
+    } else {
+        ASSERT_TRUE(fb->locate(QStringLiteral("forsbeh_id"), 204));
+        EXPECT_EQ(fb->fieldByName(QLatin1String(c.shown)).value().toString(), c.value.toString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EvaMeanwhile, TreatmentTimeDelete,
+    ::testing::Values(
+        TimeDeleteCase{"stage",
+                       [](SecondSession& eva) { return timeDeleteChange(eva, "STADIUM", QStringLiteral("33")); }, false,
+                       "STADIUM", QStringLiteral("33")},
+        TimeDeleteCase{"dose amount", [](SecondSession& eva) { return timeDeleteChange(eva, "forsdos_mgd", 0.75); },
+                       false, "forsdos_mgd", 0.75},
+        TimeDeleteCase{"dose added",
+                       [](SecondSession& eva) {
+                           return eva.call(QStringLiteral("rdmMidasServer"), QStringLiteral("addForsdos"),
+                                           {204, QStringLiteral("030001")})
+                                          .isValid()
+                                      ? QString()
+                                      : eva.lastError();
+                       },
+                       false, "", QVariant()},
+        TimeDeleteCase{"nothing", nullptr, true, "", QVariant()}),
+    [](const ::testing::TestParamInfo<TimeDeleteCase>& info) {
+        QString name = QString::fromUtf8(info.param.what);
+        name.replace(u' ', u'_');
+        return name.toStdString();
+    });

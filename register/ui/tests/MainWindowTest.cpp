@@ -95,18 +95,37 @@ using fennaro::testing::RegisterWindow;
 
 namespace {
 
-// A page's tab clicked as a person clicks: pressed and released 100 ms later, through the window.
-void mainWindowClickTab(QTabWidget* tabs, int index)
+// A click as a person clicks: pressed and released 100 ms later, through the window.
+void mainWindowClickAt(QWidget* w, const QPoint& point)
 {
-    QTabBar* bar = tabs->tabBar();
-    QWidget* top = bar->window();
+    QWidget* top = w->window();
     QPointer<QWindow> handle = top->windowHandle();
     ASSERT_TRUE(handle);
-    const QPoint at = bar->mapTo(top, bar->tabRect(index).center());
+    const QPoint at = w->mapTo(top, point);
     QTest::mousePress(handle, Qt::LeftButton, {}, at);
     QTest::qWait(100); // the finger on the button; events go on meanwhile
     if (handle) QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
+}
+
+// A tab clicked as a person clicks; the tab is one the window shows.
+void mainWindowClickTab(QTabBar* bar, int index)
+{
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->isTabVisible(index)) << bar->tabText(index).toStdString();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(bar, bar->tabRect(index).center()));
+}
+
+void mainWindowClickTab(QTabWidget* tabs, int index)
+{
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(tabs->tabBar(), index));
+}
+
+// A click into a text field, where its text is (not on the clear button it carries).
+void mainWindowClickIntoField(QLineEdit* field)
+{
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(field, QPoint(6, field->height() / 2)));
+    ASSERT_TRUE(field->hasFocus()) << field->objectName().toStdString();
 }
 
 // The menu bar's menu holding the command opened with a click, then the command clicked in it.
@@ -164,17 +183,24 @@ TEST_F(RegisterWindow, SortingQuickSearchAndCalculatedColumns)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     m_w->SetKardexSortFieldName(QStringLiteral("TITEL"));
     EXPECT_EQ(list()->indexFieldNames(), QStringLiteral("TITEL;Lbnr"));
-    // Digits search plan numbers, letters titles, nothing found beeps and stays.
-    m_w->edtSoeg->setText(QString());
+    // Digits search plan numbers, letters titles, nothing found beeps and stays: typed into the search
+    // field key by key, each key a search of its own.
+    using fennaro::testing::press;
+    using fennaro::testing::typeAsPerson;
+    using fennaro::testing::typed;
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickIntoField(m_w->edtSoeg));
     {
-        m_w->edtSoeg->textEdited(QStringLiteral("01005"));
+        ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("01005"))}));
         EXPECT_TRUE(list()->fieldByName(QStringLiteral("PLANNR")).asString().startsWith(QStringLiteral("01005")));
-        m_w->edtSoeg->textEdited(QStringLiteral("ukr"));
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("ukr"))}));
+        EXPECT_EQ(m_w->edtSoeg->text(), QStringLiteral("ukr"));
         EXPECT_TRUE(list()->fieldByName(QStringLiteral("TITEL")).asString().startsWith(QStringLiteral("Ukrudt i ")));
         const int before = m_w->dtm()->CurrentKardexId();
         const int beeps = m_shell.beeps;
-        m_w->edtSoeg->textEdited(QStringLiteral("zzz"));
-        EXPECT_EQ(m_shell.beeps, beeps + 1);
+        // No title begins with "z": each of the three keys finds nothing.
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("zzz"))}));
+        EXPECT_EQ(m_w->edtSoeg->text(), QStringLiteral("zzz"));
+        EXPECT_EQ(m_shell.beeps, beeps + 3);
         EXPECT_EQ(m_w->dtm()->CurrentKardexId(), before);
     }
 }
@@ -182,15 +208,15 @@ TEST_F(RegisterWindow, SortingQuickSearchAndCalculatedColumns)
 TEST_F(RegisterWindow, ARefusedPageChangeKeepsThePage)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
     ASSERT_EQ(m_w->currentPage(), int(pgForsbeh));
     EXPECT_GE(frame(pgForsbeh)->entries, 1);
     frame(pgForsbeh)->failNextSave = true;
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     EXPECT_EQ(m_w->currentPage(), int(pgForsbeh));
     EXPECT_EQ(frame(pgUgeplan)->entries, 0);
     // The next try saves and goes.
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     EXPECT_EQ(m_w->currentPage(), int(pgUgeplan));
     EXPECT_EQ(frame(pgUgeplan)->entries, 1);
 }
@@ -233,7 +259,7 @@ TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
 TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     TPlaceholderFrame* plan = frame(pgUgeplan);
     TPlaceholderFrame* gb = frame(pgForsbeh);
     const int reloads = plan->reloads;
@@ -242,10 +268,10 @@ TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)
     EXPECT_EQ(plan->reloads, reloads + 1);
     EXPECT_EQ(gb->reloads, gbReloads);
     EXPECT_TRUE(gb->newForsoeg());
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
     EXPECT_EQ(gb->reloads, gbReloads + 1);
     // F5 reloads the shown page although the trial did not change.
-    m_w->action(QStringLiteral("acRefreshData"))->trigger();
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_F5)}));
     EXPECT_EQ(gb->reloads, gbReloads + 2);
 }
 
@@ -263,13 +289,13 @@ TEST_P(ReadOnlyLock, LocksTheEditCategoriesOnly)
     const LockCase c = GetParam();
     open(QLatin1String(c.user), QString::fromUtf8(c.base), QLatin1String(c.year));
     ASSERT_EQ(m_w->dtm()->readOnlyState(), c.locked);
-    m_w->pgcMain->setCurrentIndex(pgMaalparm);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgMaalparm));
     ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
     // The page enables what its selected node allows; adding a time always.
     for (const char* n : {"acAddMaaltid"})
         EXPECT_EQ(m_w->action(QLatin1String(n))->isEnabled(), !c.locked) << n;
     // The lock wins over the design page; unlocked, the trial's design decides.
-    m_w->pgcMain->setCurrentIndex(pgDesign);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgDesign));
     if (c.locked) {
         EXPECT_FALSE(m_w->action(QStringLiteral("acAcceptDesign"))->isEnabled());
     }
@@ -339,7 +365,7 @@ TEST_F(RegisterWindow, SeriesModeShowsTheWholeSeriesWhateverTheSplit)
 {
     open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"), 2);
     ASSERT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
-    m_w->pgcForslist->setCurrentIndex(m_w->pgcForslist->count() - 1); // "<Ingen>"
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcForslist, m_w->pgcForslist->count() - 1)); // "<Ingen>"
     setDialogRunner([](QDialog* d) {
         auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
         if (!f) return int(QDialog::Rejected);
@@ -750,7 +776,7 @@ TEST_F(RegisterWindow, ANationalReaderReadsEveryUnitOfItsCountry)
             << id;
     // The basic data of unit 11's trial are read from the server.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundopl));
     ClientDataSet* g = m_w->dtm()->cdGrundopl();
     ASSERT_TRUE(g->active());
     EXPECT_EQ(g->fieldByName(QStringLiteral("id")).asInteger(), 2);
@@ -828,7 +854,7 @@ TEST_F(RegisterWindow, GroupingByPersonListsEachPersonsTrials)
         for (int t = 0; t < m_w->pgcForslist->count(); ++t) {
             const QString caption = m_w->pgcForslist->tabText(t);
             SCOPED_TRACE(caption.toStdString());
-            m_w->pgcForslist->setCurrentIndex(t);
+            ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcForslist, t));
             const int tag = m_w->pgcForslist->tabData(t).toInt();
             const QString sql =
                 tag < 0 ? QStringLiteral("select group_concat(id) from (select id from kardex where Tvk_Nr = 11 and "
@@ -884,7 +910,7 @@ TEST_F(RegisterWindow, AnotherUnitsBasicDataLookReadOnly)
     open(QStringLiteral("gitte"), kUnit11, QStringLiteral("2025"));
     ASSERT_TRUE(m_w->dtm()->readOnlyState());
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundopl));
     ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
     for (const char* name : {"edEasting", "edNorthing"}) {
         auto* e = m_w->findChild<QLineEdit*>(QLatin1String(name));
@@ -905,13 +931,13 @@ TEST_F(RegisterWindow, SharedKeysGoToTheShownPagesCommand)
         return out;
     };
     EXPECT_TRUE(owners(ctrlK).isEmpty());
-    m_w->pgcMain->setCurrentIndex(pgMaalparm);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgMaalparm));
     EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acCopyAllMaalinger")});
     EXPECT_EQ(owners(ctrlP), QStringList{QStringLiteral("acPrint")});
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acGetEgenText")});
     EXPECT_EQ(owners(ctrlP), QStringList{QStringLiteral("acMoveAktivitetToPlanlagt")});
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
     EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acCopyDateToBehtid")});
     EXPECT_TRUE(owners(ctrlP).isEmpty());
 }
@@ -991,7 +1017,7 @@ TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     // A trial with no approved part and no measurement parameter: one that may be deleted.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 102));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundopl));
     ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
     auto opens = [this] {
         return m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:open")}).toInt() +
@@ -1004,10 +1030,10 @@ TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
     g->post();
     m_dm->ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {m_w->dtm()->CurrentKardexId()});
     const int before = opens();
-    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgList));
     EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
     EXPECT_EQ(opens(), before);
-    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgList));
     EXPECT_EQ(m_w->currentPage(), int(pgList));
     EXPECT_GT(opens(), before);
 }
@@ -1131,10 +1157,10 @@ TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
                                   QStringLiteral("Next trial"), QStringLiteral("Last trial")}));
     // The shown page's approval mark.
     ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundbeh));
     ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
     EXPECT_EQ(m_w->imPageStatus->toolTip(), QStringLiteral("Basic treatments not approved (right-click to approve)"));
-    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgList));
     // The commands that have an English caption of their own, as the window shows them at start.
     QHash<QString, QString> danish;
     for (const TCommandDef& c : TRegisterCommands::all()) {
@@ -1152,18 +1178,26 @@ TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
                 EXPECT_NE(a->text(), QString::fromUtf8(word)) << where;
     };
     ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setTabVisible(pgUgeplan, true);
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_TRUE(m_w->pgcMain->isTabVisible(pgUgeplan)); // the unit's own weekly plan
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
     expectEnglish("week plan");
-    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgMaalparm));
     ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
+    auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
     expectEnglish("measurements");
-    mp->selectItems({mp->itemOfParm(12)}); // created, not activated
+    // A click on a parameter created, not activated.
+    QTreeWidgetItem* created = mp->itemOfParm(12);
+    ASSERT_NE(created, nullptr);
+    mp->tvMaalparm->scrollToItem(created);
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(
+        mainWindowClickAt(mp->tvMaalparm->viewport(), mp->tvMaalparm->visualItemRect(created).center()));
+    ASSERT_EQ(mp->tvMaalparm->selectedItems(), QList<QTreeWidgetItem*>{created});
     expectEnglish("a created parameter");
     EXPECT_TRUE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
     for (int page : {int(pgGrundbeh), int(pgForsbeh), int(pgGrundopl)}) {
-        m_w->pgcMain->setCurrentIndex(page);
+        ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, page));
         expectEnglish("another page");
     }
     // Commands of one page are off on another, rather than doing nothing there.
@@ -1183,8 +1217,8 @@ TEST_F(RegisterWindow, TheWeeklyPlansDateEditorShowsTheWholeDateInEachLanguage)
         SCOPED_TRACE(language);
         open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QLatin1String(language));
         ASSERT_TRUE(list()->locate(QStringLiteral("id"), 3));
-        m_w->pgcMain->setTabVisible(pgUgeplan, true);
-        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        ASSERT_TRUE(m_w->pgcMain->isTabVisible(pgUgeplan)); // the unit's own weekly plan
+        ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
         auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
         ASSERT_NE(up, nullptr);
         TFieldGrid* g = up->grAktivitet;

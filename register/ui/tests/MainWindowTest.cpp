@@ -121,6 +121,21 @@ void mainWindowClickTab(QTabWidget* tabs, int index)
     ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(tabs->tabBar(), index));
 }
 
+// An item of a drop-down list chosen as a person does: a click on the list opens it, a click on the
+// item chooses it.
+void mainWindowChooseInCombo(QComboBox* combo, int index)
+{
+    ASSERT_GE(index, 0);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(combo, combo->rect().center()));
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, fennaro::testing::patientMs(5000)));
+    const QModelIndex item = view->model()->index(index, combo->modelColumn(), view->rootIndex());
+    view->scrollTo(item);
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(view->viewport(), view->visualRect(item).center()));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, fennaro::testing::patientMs(5000)));
+}
+
 // A click into a text field, where its text is (not on the clear button it carries).
 void mainWindowClickIntoField(QLineEdit* field)
 {
@@ -766,8 +781,7 @@ TEST_F(RegisterWindow, ANationalReaderReadsEveryUnitOfItsCountry)
     EXPECT_EQ(units, (QStringList{QStringLiteral("11"), QStringLiteral("12")}));
     const int eleven = m_w->cbTvkNr->findText(kUnit11);
     ASSERT_GE(eleven, 0);
-    m_w->cbTvkNr->setCurrentIndex(eleven);
-    m_w->cbTvkNr->activated(eleven);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, eleven));
     EXPECT_EQ(m_w->dtm()->tvknr(), 11);
     EXPECT_TRUE(ids().contains(2));
     EXPECT_TRUE(ids().contains(3));
@@ -950,8 +964,7 @@ TEST_F(RegisterWindow, AUnitChangeSavesTheListFirstAndIsRefusedWhenThatFails)
     list()->fieldByName(QStringLiteral("egetnr")).setValue(77);
     list()->post();
     const int other = m_w->cbTvkNr->findText(QStringLiteral("12, Planteavl Fyn og Jylland"));
-    m_w->cbTvkNr->setCurrentIndex(other);
-    m_w->cbTvkNr->activated(other);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, other));
     EXPECT_EQ(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {12})
                   .toString(),
               QStringLiteral("DK"));
@@ -960,8 +973,7 @@ TEST_F(RegisterWindow, AUnitChangeSavesTheListFirstAndIsRefusedWhenThatFails)
 
     // Back on unit 11: an edit the server refuses (the trial was deleted meanwhile) keeps the unit.
     const int eleven = m_w->cbTvkNr->findText(kUnit11);
-    m_w->cbTvkNr->setCurrentIndex(eleven);
-    m_w->cbTvkNr->activated(eleven);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, eleven));
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 104));
     EXPECT_EQ(list()->fieldByName(QStringLiteral("egetnr")).asInteger(), 77);
     list()->edit();
@@ -969,8 +981,7 @@ TEST_F(RegisterWindow, AUnitChangeSavesTheListFirstAndIsRefusedWhenThatFails)
     list()->post();
     m_dm->ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {104});
     m_prompt.asked.clear();
-    m_w->cbTvkNr->setCurrentIndex(other);
-    m_w->cbTvkNr->activated(other);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, other));
     EXPECT_EQ(m_w->dtm()->tvknr(), 11);
     EXPECT_EQ(m_w->cbTvkNr->currentText(), kUnit11);
     EXPECT_TRUE(askedText(QStringLiteral("kunne ikke gemmes")));

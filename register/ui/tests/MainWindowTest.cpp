@@ -349,7 +349,8 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
         f->accept();
         return f->result();
     });
-    on->trigger();
+    // "Serie Tilstand..." is a button of the list page.
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(m_w->btnSerieTilstand, m_w->btnSerieTilstand->rect().center()));
     ASSERT_TRUE(m_w->seriesMode());
     EXPECT_EQ(ids(), (QList<int>{2, 101, 108}));
     EXPECT_TRUE(off->isVisible());
@@ -365,7 +366,7 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
     EXPECT_EQ(m_w->grForslist->column(shown - 2).fieldName, QStringLiteral("Klassifikation"));
     EXPECT_EQ(m_w->grForslist->column(shown - 1).fieldName, QStringLiteral("Tvk_Nr"));
 
-    off->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(m_w->btnLukSerieTilstand, m_w->btnLukSerieTilstand->rect().center()));
     EXPECT_FALSE(m_w->seriesMode());
     EXPECT_EQ(m_w->cbTvkNr->currentText(), kUnit11);
     EXPECT_EQ(ids().size(), 10);
@@ -517,7 +518,7 @@ TEST_F(RegisterWindow, SeriesModeKeepsSerieTilstandForRolesThreeToSix)
         EXPECT_TRUE(m_w->btnSerieTilstand->isVisibleTo(m_w));
         EXPECT_TRUE(m_w->btnSerieTilstand->isEnabled());
         settingsToldSeries = false;
-        m_w->action(QStringLiteral("acSetup"))->trigger();
+        ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("acSetup"))));
         EXPECT_TRUE(settingsToldSeries);
         // Another series, straight from series mode.
         series = 1;
@@ -551,7 +552,7 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
         d->reject();
         return d->result();
     });
-    move->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, move));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(m_prompt.asked.isEmpty());
     // Unit 12 chosen, the confirmation answered No: nothing moved.
@@ -563,7 +564,7 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
         return s->result();
     });
     m_prompt.answers.enqueue(PromptButton::No);
-    move->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, move));
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_TRUE(m_prompt.asked.first().text.startsWith(move->text().remove(u'&') + QStringLiteral(": ")))
         << m_prompt.asked.first().text.toStdString();
@@ -572,7 +573,7 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
               QStringLiteral("DK"));
     EXPECT_TRUE(ids().contains(103));
     m_prompt.answers.enqueue(PromptButton::Yes);
-    move->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, move));
     EXPECT_FALSE(ids().contains(103)); // now in unit 12
 }
 
@@ -623,7 +624,7 @@ TEST_F(RegisterWindow, MovingATrialInSeriesModePreselectsNoUnit)
         f->accept();
         return f->result();
     });
-    m_w->action(QStringLiteral("acSerieTilstand"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(m_w->btnSerieTilstand, m_w->btnSerieTilstand->rect().center()));
     ASSERT_TRUE(m_w->seriesMode());
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 101));
     const QVariant unitBefore = server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {101});
@@ -641,7 +642,8 @@ TEST_F(RegisterWindow, MovingATrialInSeriesModePreselectsNoUnit)
         return s->result();
     });
     m_prompt.answers.enqueue(PromptButton::No);
-    m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(
+        mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"))));
     setDialogRunner({});
     EXPECT_FALSE(preselected) << "series mode shows no unit to preselect";
     EXPECT_FALSE(okEnabled);
@@ -687,17 +689,17 @@ TEST_F(RegisterWindow, DeletingATrialIsRefusedWhenApprovedAndAskedOtherwise)
     ASSERT_TRUE(del->isVisible());
     // Trial 2 has an approved design: refused before any question.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("kan ikke slettes")));
     EXPECT_TRUE(ids().contains(2));
     // Trial 105: No keeps it, Yes deletes it.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 105));
     m_prompt.answers.enqueue(PromptButton::No);
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     EXPECT_TRUE(ids().contains(105));
     m_prompt.answers.enqueue(PromptButton::Yes);
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     EXPECT_FALSE(ids().contains(105));
     EXPECT_TRUE(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {11})
                     .isValid());
@@ -721,7 +723,7 @@ TEST_F(RegisterWindow, EachWindowComputesItsOwnRights)
     ASSERT_TRUE(plugin);
     EXPECT_TRUE(m_w->TestMenu->actions().contains(plugin));
     m_prompt.asked.clear();
-    plugin->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, plugin));
     EXPECT_TRUE(askedText(QStringLiteral("test-plugin")));
 }
 
@@ -762,7 +764,7 @@ TEST_F(RegisterWindow, AReadersDeletionIsRefusedWithItsReasonBeforeAnyQuestion)
     ASSERT_FALSE(reason.isEmpty()) << "the server let a national reader delete a trial";
     m_prompt.asked.clear();
     m_prompt.answers.enqueue(PromptButton::Yes);
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     ASSERT_EQ(m_prompt.asked.size(), 1) << "a question came before the refusal";
     EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("kun læseadgang")))
         << m_prompt.asked.last().text.toStdString();
@@ -1380,7 +1382,8 @@ TEST_F(RegisterWindow, TheSearchBoxKeepsTheFocusOverACommand)
         std::function<void()> run;
     } commands[] = {
         {"F5", [this] { QTest::keyClick(m_w->edtSoeg, Qt::Key_F5); }},
-        {"Indstillinger", [this] { m_w->action(QStringLiteral("acSetup"))->trigger(); }},
+        {"Indstillinger",
+         [this] { ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("acSetup")))); }},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.how);
@@ -1403,7 +1406,7 @@ TEST_F(RegisterWindow, TheListsCopyHasOneTitleLineAndATabAfterEveryCell)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     QGuiApplication::clipboard()->clear();
-    m_w->action(QStringLiteral("acCopyClipboard"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("acCopyClipboard"))));
     const QString text = QGuiApplication::clipboard()->text();
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), list()->viewRowCount() + 1) << text.toStdString();

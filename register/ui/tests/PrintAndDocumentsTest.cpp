@@ -365,14 +365,17 @@ void printDoseClickTrial(TfrmMain* w, int trial)
 
 // The trial-treatment page offers the chemistry and the fertiliser dose forms for a trial set up with
 // them (its "Kemi på internet" and "Gødning på internet"), and each prints that trial's form; for a
-// trial set up without them both stay off. Chosen as a person does: the trial's row, the page's tab,
-// then a right click into the treatments for the page's menu.
+// trial set up without them, or one the person only reads (the lock holds every treatment command),
+// both stay off. Chosen as a person does: the trial's row, the page's tab, then a right click into the
+// treatments for the page's menu.
 TEST_F(RegisterPages, TheDoseFormsAreOfferedOnTheTrialTreatmentsPageForATrialSetUpWithThem)
 {
     const struct {
+        const char* user;
         int trial;
-        bool offered;
-    } cases[] = {{2, true}, {3, false}};
+        bool setUp;   // the trial's two fields hold "Ja"
+        bool offered; // the commands are enabled
+    } cases[] = {{"bent", 2, true, true}, {"bent", 3, false, false}, {"gitte", 2, true, false}};
     const struct {
         const char* command;
         const char* caption;
@@ -380,11 +383,12 @@ TEST_F(RegisterPages, TheDoseFormsAreOfferedOnTheTrialTreatmentsPageForATrialSet
         const char* printed;
     } forms[] = {{"acKemeBeregn", "Kemiberegningsskema...", "inetkemi", "Kemi %1"},
                  {"acGoedningBeregn", "Gødningsberegningsskema...", "inetgdn", "Goedning %1"}};
-    open();
-    m_w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_w));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.trial);
+        SCOPED_TRACE(std::string(c.user) + " on trial " + std::to_string(c.trial));
+        open(QLatin1String(c.user));
+        m_w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_w));
+        ASSERT_EQ(m_w->dtm()->readOnlyState(), c.setUp && !c.offered);
         ASSERT_NO_FATAL_FAILURE(printDoseClickTab(m_w, pgList));
         ASSERT_NO_FATAL_FAILURE(printDoseClickTrial(m_w, c.trial));
         ASSERT_NO_FATAL_FAILURE(printDoseClickTab(m_w, pgForsbeh));
@@ -397,7 +401,7 @@ TEST_F(RegisterPages, TheDoseFormsAreOfferedOnTheTrialTreatmentsPageForATrialSet
                 server(QStringLiteral("select coalesce(%1, '') from kardex where id = :k").arg(QLatin1String(f.field)),
                        {c.trial})
                     .toString();
-            ASSERT_EQ(stored == QStringLiteral("Ja"), c.offered) << stored.toStdString();
+            ASSERT_EQ(stored == QStringLiteral("Ja"), c.setUp) << stored.toStdString();
             const QModelIndex cell = grid->model()->index(0, 1);
             grid->scrollTo(cell);
             QCoreApplication::processEvents();

@@ -95,18 +95,52 @@ using fennaro::testing::RegisterWindow;
 
 namespace {
 
-// A page's tab clicked as a person clicks: pressed and released 100 ms later, through the window.
-void mainWindowClickTab(QTabWidget* tabs, int index)
+// A click as a person clicks: pressed and released 100 ms later, through the window.
+void mainWindowClickAt(QWidget* w, const QPoint& point)
 {
-    QTabBar* bar = tabs->tabBar();
-    QWidget* top = bar->window();
+    QWidget* top = w->window();
     QPointer<QWindow> handle = top->windowHandle();
     ASSERT_TRUE(handle);
-    const QPoint at = bar->mapTo(top, bar->tabRect(index).center());
+    const QPoint at = w->mapTo(top, point);
     QTest::mousePress(handle, Qt::LeftButton, {}, at);
     QTest::qWait(100); // the finger on the button; events go on meanwhile
     if (handle) QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
+}
+
+// A tab clicked as a person clicks; the tab is one the window shows.
+void mainWindowClickTab(QTabBar* bar, int index)
+{
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->isTabVisible(index)) << bar->tabText(index).toStdString();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(bar, bar->tabRect(index).center()));
+}
+
+void mainWindowClickTab(QTabWidget* tabs, int index)
+{
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(tabs->tabBar(), index));
+}
+
+// An item of a drop-down list chosen as a person does: a click on the list opens it, a click on the
+// item chooses it.
+void mainWindowChooseInCombo(QComboBox* combo, int index)
+{
+    ASSERT_GE(index, 0);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(combo, combo->rect().center()));
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, fennaro::testing::patientMs(5000)));
+    const QModelIndex item = view->model()->index(index, combo->modelColumn(), view->rootIndex());
+    view->scrollTo(item);
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(view->viewport(), view->visualRect(item).center()));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, fennaro::testing::patientMs(5000)));
+}
+
+// A click into a text field, where its text is (not on the clear button it carries).
+void mainWindowClickIntoField(QLineEdit* field)
+{
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(field, QPoint(6, field->height() / 2)));
+    ASSERT_TRUE(field->hasFocus()) << field->objectName().toStdString();
 }
 
 // The menu bar's menu holding the command opened with a click, then the command clicked in it.
@@ -164,17 +198,24 @@ TEST_F(RegisterWindow, SortingQuickSearchAndCalculatedColumns)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     m_w->SetKardexSortFieldName(QStringLiteral("TITEL"));
     EXPECT_EQ(list()->indexFieldNames(), QStringLiteral("TITEL;Lbnr"));
-    // Digits search plan numbers, letters titles, nothing found beeps and stays.
-    m_w->edtSoeg->setText(QString());
+    // Digits search plan numbers, letters titles, nothing found beeps and stays: typed into the search
+    // field key by key, each key a search of its own.
+    using fennaro::testing::press;
+    using fennaro::testing::typeAsPerson;
+    using fennaro::testing::typed;
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickIntoField(m_w->edtSoeg));
     {
-        m_w->edtSoeg->textEdited(QStringLiteral("01005"));
+        ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("01005"))}));
         EXPECT_TRUE(list()->fieldByName(QStringLiteral("PLANNR")).asString().startsWith(QStringLiteral("01005")));
-        m_w->edtSoeg->textEdited(QStringLiteral("ukr"));
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("ukr"))}));
+        EXPECT_EQ(m_w->edtSoeg->text(), QStringLiteral("ukr"));
         EXPECT_TRUE(list()->fieldByName(QStringLiteral("TITEL")).asString().startsWith(QStringLiteral("Ukrudt i ")));
         const int before = m_w->dtm()->CurrentKardexId();
         const int beeps = m_shell.beeps;
-        m_w->edtSoeg->textEdited(QStringLiteral("zzz"));
-        EXPECT_EQ(m_shell.beeps, beeps + 1);
+        // No title begins with "z": each of the three keys finds nothing.
+        ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("zzz"))}));
+        EXPECT_EQ(m_w->edtSoeg->text(), QStringLiteral("zzz"));
+        EXPECT_EQ(m_shell.beeps, beeps + 3);
         EXPECT_EQ(m_w->dtm()->CurrentKardexId(), before);
     }
 }
@@ -182,15 +223,15 @@ TEST_F(RegisterWindow, SortingQuickSearchAndCalculatedColumns)
 TEST_F(RegisterWindow, ARefusedPageChangeKeepsThePage)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
     ASSERT_EQ(m_w->currentPage(), int(pgForsbeh));
     EXPECT_GE(frame(pgForsbeh)->entries, 1);
     frame(pgForsbeh)->failNextSave = true;
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     EXPECT_EQ(m_w->currentPage(), int(pgForsbeh));
     EXPECT_EQ(frame(pgUgeplan)->entries, 0);
     // The next try saves and goes.
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     EXPECT_EQ(m_w->currentPage(), int(pgUgeplan));
     EXPECT_EQ(frame(pgUgeplan)->entries, 1);
 }
@@ -233,7 +274,7 @@ TEST_F(RegisterWindow, ACommandRunsOnlyAfterTheShownPageSaved)
 TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     TPlaceholderFrame* plan = frame(pgUgeplan);
     TPlaceholderFrame* gb = frame(pgForsbeh);
     const int reloads = plan->reloads;
@@ -242,10 +283,10 @@ TEST_F(RegisterWindow, MovingToAnotherTrialReloadsTheShownPageAndMarksTheOthers)
     EXPECT_EQ(plan->reloads, reloads + 1);
     EXPECT_EQ(gb->reloads, gbReloads);
     EXPECT_TRUE(gb->newForsoeg());
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
     EXPECT_EQ(gb->reloads, gbReloads + 1);
     // F5 reloads the shown page although the trial did not change.
-    m_w->action(QStringLiteral("acRefreshData"))->trigger();
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_F5)}));
     EXPECT_EQ(gb->reloads, gbReloads + 2);
 }
 
@@ -263,13 +304,13 @@ TEST_P(ReadOnlyLock, LocksTheEditCategoriesOnly)
     const LockCase c = GetParam();
     open(QLatin1String(c.user), QString::fromUtf8(c.base), QLatin1String(c.year));
     ASSERT_EQ(m_w->dtm()->readOnlyState(), c.locked);
-    m_w->pgcMain->setCurrentIndex(pgMaalparm);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgMaalparm));
     ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
     // The page enables what its selected node allows; adding a time always.
     for (const char* n : {"acAddMaaltid"})
         EXPECT_EQ(m_w->action(QLatin1String(n))->isEnabled(), !c.locked) << n;
     // The lock wins over the design page; unlocked, the trial's design decides.
-    m_w->pgcMain->setCurrentIndex(pgDesign);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgDesign));
     if (c.locked) {
         EXPECT_FALSE(m_w->action(QStringLiteral("acAcceptDesign"))->isEnabled());
     }
@@ -308,7 +349,8 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
         f->accept();
         return f->result();
     });
-    on->trigger();
+    // "Serie Tilstand..." is a button of the list page.
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(m_w->btnSerieTilstand, m_w->btnSerieTilstand->rect().center()));
     ASSERT_TRUE(m_w->seriesMode());
     EXPECT_EQ(ids(), (QList<int>{2, 101, 108}));
     EXPECT_TRUE(off->isVisible());
@@ -324,7 +366,7 @@ TEST_F(RegisterWindow, SeriesModeShowsOnePlanAcrossUnitsAndReturnsToTheShownUnit
     EXPECT_EQ(m_w->grForslist->column(shown - 2).fieldName, QStringLiteral("Klassifikation"));
     EXPECT_EQ(m_w->grForslist->column(shown - 1).fieldName, QStringLiteral("Tvk_Nr"));
 
-    off->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(m_w->btnLukSerieTilstand, m_w->btnLukSerieTilstand->rect().center()));
     EXPECT_FALSE(m_w->seriesMode());
     EXPECT_EQ(m_w->cbTvkNr->currentText(), kUnit11);
     EXPECT_EQ(ids().size(), 10);
@@ -339,7 +381,7 @@ TEST_F(RegisterWindow, SeriesModeShowsTheWholeSeriesWhateverTheSplit)
 {
     open(QStringLiteral("finn"), kUnit11, QStringLiteral("2025"), 2);
     ASSERT_TRUE(m_w->pgcForslist->isVisibleTo(m_w));
-    m_w->pgcForslist->setCurrentIndex(m_w->pgcForslist->count() - 1); // "<Ingen>"
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcForslist, m_w->pgcForslist->count() - 1)); // "<Ingen>"
     setDialogRunner([](QDialog* d) {
         auto* f = qobject_cast<TAvanceretSoegningForm*>(d);
         if (!f) return int(QDialog::Rejected);
@@ -476,7 +518,7 @@ TEST_F(RegisterWindow, SeriesModeKeepsSerieTilstandForRolesThreeToSix)
         EXPECT_TRUE(m_w->btnSerieTilstand->isVisibleTo(m_w));
         EXPECT_TRUE(m_w->btnSerieTilstand->isEnabled());
         settingsToldSeries = false;
-        m_w->action(QStringLiteral("acSetup"))->trigger();
+        ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("acSetup"))));
         EXPECT_TRUE(settingsToldSeries);
         // Another series, straight from series mode.
         series = 1;
@@ -510,7 +552,7 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
         d->reject();
         return d->result();
     });
-    move->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, move));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(m_prompt.asked.isEmpty());
     // Unit 12 chosen, the confirmation answered No: nothing moved.
@@ -522,7 +564,7 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
         return s->result();
     });
     m_prompt.answers.enqueue(PromptButton::No);
-    move->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, move));
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_TRUE(m_prompt.asked.first().text.startsWith(move->text().remove(u'&') + QStringLiteral(": ")))
         << m_prompt.asked.first().text.toStdString();
@@ -531,7 +573,7 @@ TEST_F(RegisterWindow, MovingATrialAsksForTheUnitThenConfirms)
               QStringLiteral("DK"));
     EXPECT_TRUE(ids().contains(103));
     m_prompt.answers.enqueue(PromptButton::Yes);
-    move->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, move));
     EXPECT_FALSE(ids().contains(103)); // now in unit 12
 }
 
@@ -582,7 +624,7 @@ TEST_F(RegisterWindow, MovingATrialInSeriesModePreselectsNoUnit)
         f->accept();
         return f->result();
     });
-    m_w->action(QStringLiteral("acSerieTilstand"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickAt(m_w->btnSerieTilstand, m_w->btnSerieTilstand->rect().center()));
     ASSERT_TRUE(m_w->seriesMode());
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 101));
     const QVariant unitBefore = server(QStringLiteral("select Tvk_Nr from kardex where id = :id"), {101});
@@ -600,7 +642,8 @@ TEST_F(RegisterWindow, MovingATrialInSeriesModePreselectsNoUnit)
         return s->result();
     });
     m_prompt.answers.enqueue(PromptButton::No);
-    m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(
+        mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("FlytKardexTilAndenTrivelsksenhedAction"))));
     setDialogRunner({});
     EXPECT_FALSE(preselected) << "series mode shows no unit to preselect";
     EXPECT_FALSE(okEnabled);
@@ -646,17 +689,17 @@ TEST_F(RegisterWindow, DeletingATrialIsRefusedWhenApprovedAndAskedOtherwise)
     ASSERT_TRUE(del->isVisible());
     // Trial 2 has an approved design: refused before any question.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("kan ikke slettes")));
     EXPECT_TRUE(ids().contains(2));
     // Trial 105: No keeps it, Yes deletes it.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 105));
     m_prompt.answers.enqueue(PromptButton::No);
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     EXPECT_TRUE(ids().contains(105));
     m_prompt.answers.enqueue(PromptButton::Yes);
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     EXPECT_FALSE(ids().contains(105));
     EXPECT_TRUE(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {11})
                     .isValid());
@@ -680,7 +723,7 @@ TEST_F(RegisterWindow, EachWindowComputesItsOwnRights)
     ASSERT_TRUE(plugin);
     EXPECT_TRUE(m_w->TestMenu->actions().contains(plugin));
     m_prompt.asked.clear();
-    plugin->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, plugin));
     EXPECT_TRUE(askedText(QStringLiteral("test-plugin")));
 }
 
@@ -721,7 +764,7 @@ TEST_F(RegisterWindow, AReadersDeletionIsRefusedWithItsReasonBeforeAnyQuestion)
     ASSERT_FALSE(reason.isEmpty()) << "the server let a national reader delete a trial";
     m_prompt.asked.clear();
     m_prompt.answers.enqueue(PromptButton::Yes);
-    del->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, del));
     ASSERT_EQ(m_prompt.asked.size(), 1) << "a question came before the refusal";
     EXPECT_TRUE(m_prompt.asked.last().text.contains(QStringLiteral("kun læseadgang")))
         << m_prompt.asked.last().text.toStdString();
@@ -740,8 +783,7 @@ TEST_F(RegisterWindow, ANationalReaderReadsEveryUnitOfItsCountry)
     EXPECT_EQ(units, (QStringList{QStringLiteral("11"), QStringLiteral("12")}));
     const int eleven = m_w->cbTvkNr->findText(kUnit11);
     ASSERT_GE(eleven, 0);
-    m_w->cbTvkNr->setCurrentIndex(eleven);
-    m_w->cbTvkNr->activated(eleven);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, eleven));
     EXPECT_EQ(m_w->dtm()->tvknr(), 11);
     EXPECT_TRUE(ids().contains(2));
     EXPECT_TRUE(ids().contains(3));
@@ -750,7 +792,7 @@ TEST_F(RegisterWindow, ANationalReaderReadsEveryUnitOfItsCountry)
             << id;
     // The basic data of unit 11's trial are read from the server.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundopl));
     ClientDataSet* g = m_w->dtm()->cdGrundopl();
     ASSERT_TRUE(g->active());
     EXPECT_EQ(g->fieldByName(QStringLiteral("id")).asInteger(), 2);
@@ -828,7 +870,7 @@ TEST_F(RegisterWindow, GroupingByPersonListsEachPersonsTrials)
         for (int t = 0; t < m_w->pgcForslist->count(); ++t) {
             const QString caption = m_w->pgcForslist->tabText(t);
             SCOPED_TRACE(caption.toStdString());
-            m_w->pgcForslist->setCurrentIndex(t);
+            ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcForslist, t));
             const int tag = m_w->pgcForslist->tabData(t).toInt();
             const QString sql =
                 tag < 0 ? QStringLiteral("select group_concat(id) from (select id from kardex where Tvk_Nr = 11 and "
@@ -884,7 +926,7 @@ TEST_F(RegisterWindow, AnotherUnitsBasicDataLookReadOnly)
     open(QStringLiteral("gitte"), kUnit11, QStringLiteral("2025"));
     ASSERT_TRUE(m_w->dtm()->readOnlyState());
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundopl));
     ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
     for (const char* name : {"edEasting", "edNorthing"}) {
         auto* e = m_w->findChild<QLineEdit*>(QLatin1String(name));
@@ -905,13 +947,13 @@ TEST_F(RegisterWindow, SharedKeysGoToTheShownPagesCommand)
         return out;
     };
     EXPECT_TRUE(owners(ctrlK).isEmpty());
-    m_w->pgcMain->setCurrentIndex(pgMaalparm);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgMaalparm));
     EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acCopyAllMaalinger")});
     EXPECT_EQ(owners(ctrlP), QStringList{QStringLiteral("acPrint")});
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acGetEgenText")});
     EXPECT_EQ(owners(ctrlP), QStringList{QStringLiteral("acMoveAktivitetToPlanlagt")});
-    m_w->pgcMain->setCurrentIndex(pgForsbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgForsbeh));
     EXPECT_EQ(owners(ctrlK), QStringList{QStringLiteral("acCopyDateToBehtid")});
     EXPECT_TRUE(owners(ctrlP).isEmpty());
 }
@@ -924,8 +966,7 @@ TEST_F(RegisterWindow, AUnitChangeSavesTheListFirstAndIsRefusedWhenThatFails)
     list()->fieldByName(QStringLiteral("egetnr")).setValue(77);
     list()->post();
     const int other = m_w->cbTvkNr->findText(QStringLiteral("12, Planteavl Fyn og Jylland"));
-    m_w->cbTvkNr->setCurrentIndex(other);
-    m_w->cbTvkNr->activated(other);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, other));
     EXPECT_EQ(serverValue(QStringLiteral("select rtrim(countryId) from trivelsksenheder where tvk_nr=:tvk_nr"), {12})
                   .toString(),
               QStringLiteral("DK"));
@@ -934,8 +975,7 @@ TEST_F(RegisterWindow, AUnitChangeSavesTheListFirstAndIsRefusedWhenThatFails)
 
     // Back on unit 11: an edit the server refuses (the trial was deleted meanwhile) keeps the unit.
     const int eleven = m_w->cbTvkNr->findText(kUnit11);
-    m_w->cbTvkNr->setCurrentIndex(eleven);
-    m_w->cbTvkNr->activated(eleven);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, eleven));
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 104));
     EXPECT_EQ(list()->fieldByName(QStringLiteral("egetnr")).asInteger(), 77);
     list()->edit();
@@ -943,8 +983,7 @@ TEST_F(RegisterWindow, AUnitChangeSavesTheListFirstAndIsRefusedWhenThatFails)
     list()->post();
     m_dm->ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {104});
     m_prompt.asked.clear();
-    m_w->cbTvkNr->setCurrentIndex(other);
-    m_w->cbTvkNr->activated(other);
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseInCombo(m_w->cbTvkNr, other));
     EXPECT_EQ(m_w->dtm()->tvknr(), 11);
     EXPECT_EQ(m_w->cbTvkNr->currentText(), kUnit11);
     EXPECT_TRUE(askedText(QStringLiteral("kunne ikke gemmes")));
@@ -991,7 +1030,7 @@ TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     // A trial with no approved part and no measurement parameter: one that may be deleted.
     ASSERT_TRUE(list()->locate(QStringLiteral("id"), 102));
-    m_w->pgcMain->setCurrentIndex(pgGrundopl);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundopl));
     ASSERT_EQ(m_w->currentPage(), int(pgGrundopl));
     auto opens = [this] {
         return m_dm->scCommon()->call(QStringLiteral("testCallCount"), {QStringLiteral("op:open")}).toInt() +
@@ -1004,10 +1043,10 @@ TEST_F(RegisterWindow, TheBasicDataPageRefreshesTheListOnlyAfterASuccessfulSave)
     g->post();
     m_dm->ExecStoredProcedure(QStringLiteral("exec DbVl_Slet_Enkeltforsog :kardexId"), {m_w->dtm()->CurrentKardexId()});
     const int before = opens();
-    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgList));
     EXPECT_EQ(m_w->currentPage(), int(pgGrundopl));
     EXPECT_EQ(opens(), before);
-    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgList));
     EXPECT_EQ(m_w->currentPage(), int(pgList));
     EXPECT_GT(opens(), before);
 }
@@ -1131,10 +1170,10 @@ TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
                                   QStringLiteral("Next trial"), QStringLiteral("Last trial")}));
     // The shown page's approval mark.
     ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setCurrentIndex(pgGrundbeh);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgGrundbeh));
     ASSERT_EQ(m_w->currentPage(), int(pgGrundbeh));
     EXPECT_EQ(m_w->imPageStatus->toolTip(), QStringLiteral("Basic treatments not approved (right-click to approve)"));
-    m_w->pgcMain->setCurrentIndex(pgList);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgList));
     // The commands that have an English caption of their own, as the window shows them at start.
     QHash<QString, QString> danish;
     for (const TCommandDef& c : TRegisterCommands::all()) {
@@ -1152,18 +1191,26 @@ TEST_F(RegisterWindow, CommandsStayInTheSessionsLanguageAcrossThePages)
                 EXPECT_NE(a->text(), QString::fromUtf8(word)) << where;
     };
     ASSERT_TRUE(m_w->dtm()->cdKardex()->locate(QStringLiteral("id"), 2));
-    m_w->pgcMain->setTabVisible(pgUgeplan, true);
-    m_w->pgcMain->setCurrentIndex(pgUgeplan);
+    ASSERT_TRUE(m_w->pgcMain->isTabVisible(pgUgeplan)); // the unit's own weekly plan
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
     ASSERT_EQ(m_w->currentPage(), int(pgUgeplan));
     expectEnglish("week plan");
-    TframeMaalparm* mp = openMaalparm(m_w, 2);
+    ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgMaalparm));
     ASSERT_EQ(m_w->currentPage(), int(pgMaalparm));
+    auto* mp = static_cast<TframeMaalparm*>(m_w->frame(pgMaalparm));
     expectEnglish("measurements");
-    mp->selectItems({mp->itemOfParm(12)}); // created, not activated
+    // A click on a parameter created, not activated.
+    QTreeWidgetItem* created = mp->itemOfParm(12);
+    ASSERT_NE(created, nullptr);
+    mp->tvMaalparm->scrollToItem(created);
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(
+        mainWindowClickAt(mp->tvMaalparm->viewport(), mp->tvMaalparm->visualItemRect(created).center()));
+    ASSERT_EQ(mp->tvMaalparm->selectedItems(), QList<QTreeWidgetItem*>{created});
     expectEnglish("a created parameter");
     EXPECT_TRUE(m_w->action(QStringLiteral("acAdd"))->isEnabled());
     for (int page : {int(pgGrundbeh), int(pgForsbeh), int(pgGrundopl)}) {
-        m_w->pgcMain->setCurrentIndex(page);
+        ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, page));
         expectEnglish("another page");
     }
     // Commands of one page are off on another, rather than doing nothing there.
@@ -1183,8 +1230,8 @@ TEST_F(RegisterWindow, TheWeeklyPlansDateEditorShowsTheWholeDateInEachLanguage)
         SCOPED_TRACE(language);
         open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"), 0, 0, QLatin1String(language));
         ASSERT_TRUE(list()->locate(QStringLiteral("id"), 3));
-        m_w->pgcMain->setTabVisible(pgUgeplan, true);
-        m_w->pgcMain->setCurrentIndex(pgUgeplan);
+        ASSERT_TRUE(m_w->pgcMain->isTabVisible(pgUgeplan)); // the unit's own weekly plan
+        ASSERT_NO_FATAL_FAILURE(mainWindowClickTab(m_w->pgcMain, pgUgeplan));
         auto* up = dynamic_cast<TframeUgeplan*>(m_w->frame(pgUgeplan));
         ASSERT_NE(up, nullptr);
         TFieldGrid* g = up->grAktivitet;
@@ -1335,7 +1382,8 @@ TEST_F(RegisterWindow, TheSearchBoxKeepsTheFocusOverACommand)
         std::function<void()> run;
     } commands[] = {
         {"F5", [this] { QTest::keyClick(m_w->edtSoeg, Qt::Key_F5); }},
-        {"Indstillinger", [this] { m_w->action(QStringLiteral("acSetup"))->trigger(); }},
+        {"Indstillinger",
+         [this] { ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("acSetup")))); }},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.how);
@@ -1358,7 +1406,7 @@ TEST_F(RegisterWindow, TheListsCopyHasOneTitleLineAndATabAfterEveryCell)
 {
     open(QStringLiteral("bent"), kUnit11, QStringLiteral("2025"));
     QGuiApplication::clipboard()->clear();
-    m_w->action(QStringLiteral("acCopyClipboard"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(mainWindowChooseFromMenu(m_w, m_w->action(QStringLiteral("acCopyClipboard"))));
     const QString text = QGuiApplication::clipboard()->text();
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), list()->viewRowCount() + 1) << text.toStdString();

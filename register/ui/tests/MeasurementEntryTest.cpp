@@ -104,19 +104,6 @@ TDBGrid* gridOf(TframeMaalparm* mp, QChar level)
     return level == u'P' ? mp->grParcmaal : level == u'L' ? mp->grLedmaal : mp->grForsmaal;
 }
 
-// A click on the parameter's node in the tree (its time opened), with Ctrl to add it to the
-// selection; the rows are there when the person has waited for them.
-void clickMeasurementNode(TframeMaalparm* mp, int parm, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QTreeWidgetItem* node = mp->itemOfParm(parm);
-    ASSERT_TRUE(node);
-    QTreeWidget* tv = mp->tvMaalparm;
-    tv->scrollToItem(node);
-    QCoreApplication::processEvents(); // the opened time's rows laid out
-    QTest::mouseClick(tv->viewport(), Qt::LeftButton, mods, tv->visualItemRect(node).center());
-    mp->flushGridLoad();
-}
-
 // A click on a grid's cell, once it is scrolled into sight (rows just read are laid out first): a
 // press beside the rows shown gives the grid no focus.
 void clickMeasurementCell(QTableView* grid, const QModelIndex& cell)
@@ -146,16 +133,61 @@ void measurementActivate(QWidget* w)
 
 // A press and its release 100 ms later, as a person clicks, through the window as the window system
 // hands them over: the focus follows the press, and a right press opens the menu under it.
-void measurementClick(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
+void measurementClick(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWidget* top = w->window();
     QPointer<QWindow> handle = top->windowHandle();
     ASSERT_TRUE(handle);
     const QPoint p = w->mapTo(top, at);
-    QTest::mousePress(handle, button, {}, p);
+    QTest::mousePress(handle, button, mods, p);
     QTest::qWait(100); // the person's finger on the button; events go on meanwhile
-    if (handle) QTest::mouseRelease(handle, button, {}, p);
+    if (handle) QTest::mouseRelease(handle, button, mods, p);
     QCoreApplication::processEvents();
+}
+
+// A click on the parameter's node in the tree (its time opened), with Ctrl to add it to the
+// selection; the rows are there when the person has waited for them.
+void clickMeasurementNode(TframeMaalparm* mp, int parm, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTreeWidgetItem* node = mp->itemOfParm(parm);
+    ASSERT_TRUE(node);
+    QTreeWidget* tv = mp->tvMaalparm;
+    tv->scrollToItem(node);
+    QCoreApplication::processEvents(); // the opened time's rows laid out
+    ASSERT_NO_FATAL_FAILURE(measurementClick(tv->viewport(), tv->visualItemRect(node).center(), Qt::LeftButton, mods));
+    mp->flushGridLoad();
+}
+
+// A click on a node of the measurement tree.
+void clickNode(QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    ASSERT_NE(node, nullptr);
+    tree->scrollToItem(node); // opens its time, as the person does who looks for it
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(measurementClick(tree->viewport(), tree->visualItemRect(node).center()));
+}
+
+// The tree's own menu opened with a right click on the parameter's node, and the command chosen in it
+// with a click; false when the menu does not hold it or it is not enabled there.
+bool measurementChooseFromNodeMenu(TframeMaalparm* mp, int parm, QAction* command)
+{
+    QTreeWidgetItem* node = mp->itemOfParm(parm);
+    if (!node || !command) return false;
+    QTreeWidget* tv = mp->tvMaalparm;
+    tv->scrollToItem(node);
+    QCoreApplication::processEvents();
+    measurementClick(tv->viewport(), tv->visualItemRect(node).center(), Qt::RightButton);
+    QMenu* menu = nullptr;
+    if (!QTest::qWaitFor(
+            [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }))
+        return false;
+    if (!menu->actions().contains(command) || !command->isEnabled()) {
+        menu->close();
+        return false;
+    }
+    measurementClick(menu, menu->actionGeometry(command).center());
+    return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
 }
 
 // A click into a text field near its left edge, where the text is, not on a button it carries.
@@ -246,7 +278,7 @@ TEST_F(MeasurementEntry, EnterOnTheLastValueStoresItAndOpensNothing)
         SCOPED_TRACE(c.parm);
         QTreeWidgetItem* node = mp->itemOfParm(c.parm);
         ASSERT_TRUE(node);
-        mp->selectItems({node});
+        ASSERT_NO_FATAL_FAILURE(clickNode(mp->tvMaalparm, node));
         mp->flushGridLoad();
         ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
         TDBGrid* grid = gridOf(mp, c.level);
@@ -284,7 +316,7 @@ TEST_F(MeasurementEntry, EnterOnTheLastValueStoresItAndOpensNothing)
         EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()))
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
         // Saved with the next selection, as the page saves.
-        mp->selectItems({mp->itemOfParm(1)});
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 1));
         EXPECT_DOUBLE_EQ(server(QString::fromLatin1(c.stored).arg(key)).toDouble(), c.expected);
     }
 }
@@ -312,7 +344,7 @@ TEST_F(MeasurementEntry, ARefusedValueNamesItsColumnInTheSessionsLanguage)
         TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
         QTreeWidgetItem* node = mp->itemOfParm(c.parm);
         ASSERT_TRUE(node);
-        mp->selectItems({node});
+        ASSERT_NO_FATAL_FAILURE(clickNode(mp->tvMaalparm, node));
         mp->flushGridLoad();
         TDBGrid* grid = gridOf(mp, c.level);
         auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -356,8 +388,7 @@ TEST_F(MeasurementEntry, TheStageListDropsDownWhenEntered)
 TEST_F(MeasurementEntry, ThePlotGridsColumnsAndTheHeaderKeepTheirPlaces)
 {
     TframeMaalparm* mp = openPage();
-    mp->selectItems({mp->itemOfParm(10)});
-    mp->flushGridLoad();
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     QHeaderView* h = mp->grParcmaal->horizontalHeader();
     QStringList titles;
     for (int v = 0; v < h->count(); ++v) {
@@ -370,7 +401,7 @@ TEST_F(MeasurementEntry, ThePlotGridsColumnsAndTheHeaderKeepTheirPlaces)
                                              QStringLiteral("Uden værn nr"), QStringLiteral("Led")}));
     EXPECT_EQ(titles.last(), mp->itemOfParm(10)->text(0));
 
-    mp->selectItems({mp->itemOfParm(13)}); // not carried out: the header without a grid
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 13)); // not carried out: the header without a grid
     m_w->resize(1200, 760);
     QCoreApplication::processEvents();
     ASSERT_TRUE(mp->pnMaalparm->isVisible());
@@ -523,7 +554,7 @@ TEST_F(MeasurementEntry, AClickOnTheHeaderOfAnApprovedParameterSaysWhyItIsLocked
     } cases[] = {{1, true}, {10, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parm);
-        mp->selectItems({mp->itemOfParm(c.parm)});
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, c.parm));
         ASSERT_TRUE(mp->pnMaalparm->isVisible());
         m_prompt.asked.clear();
         QTest::mouseClick(mp->pnMaalparm, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
@@ -562,7 +593,7 @@ TEST_F(MeasurementEntry, TheAreaOfAnActivatedParameterCannotBeEmptied)
     ASSERT_EQ(m_prompt.asked.size(), 1);
     EXPECT_EQ(m_prompt.asked[0].text, QStringLiteral("Måleflade skal udfyldes."));
     EXPECT_EQ(mp->edMaalflad->text(), QStringLiteral("15"));
-    mp->selectItems({mp->itemOfParm(10)});
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
     EXPECT_DOUBLE_EQ(server(QStringLiteral("select MAALFLAD from maalparm where id = 1")).toDouble(), 15.0);
 }
 
@@ -583,7 +614,7 @@ TEST_F(MeasurementEntry, ValuesTypedBeforeALostConnectionAreKeptAndOfferedWithTh
     QTreeWidgetItem* node = mp->itemOfParm(10);
     ASSERT_TRUE(node);
     const QString parameter = node->text(0);
-    mp->selectItems({node});
+    ASSERT_NO_FATAL_FAILURE(clickNode(mp->tvMaalparm, node));
     mp->flushGridLoad();
     ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
     TDBGrid* grid = gridOf(mp, u'P');
@@ -695,8 +726,7 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
     ASSERT_TRUE(mark);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clicked);
-        mp->selectItems({mp->itemOfParm(90)});
-        mp->flushGridLoad();
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 90));
         ASSERT_TRUE(mp->registry() && mp->registry()->Count() == 1);
         TDBGrid* grid = mp->grParcmaal;
         auto* shown = static_cast<dataset::ClientDataSetModel*>(grid->sourceModel());
@@ -746,7 +776,7 @@ TEST_F(MeasurementEntry, MarkingAnOutlierActsOnThePlotThePersonSeesCurrent)
         ASSERT_EQ(m_prompt.asked.size(), 1); // the confirmation, answered OK
         EXPECT_EQ(m_prompt.asked.first().kind, PromptKind::Confirmation) << m_prompt.asked.first().text.toStdString();
         // Saved with the next selection, as the page saves.
-        mp->selectItems({mp->itemOfParm(10)});
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 10));
         const QString at = QStringLiteral("select %1 from parcmaal where maalparm_id = 90 and INTNR = %2");
         EXPECT_EQ(server(at.arg(QStringLiteral("outlayer")).arg(c.clicked)).toInt(), c.marked);
         EXPECT_EQ(server(mark2).toInt(), plot2) << "plot 2 was marked";
@@ -765,8 +795,7 @@ TEST_F(MeasurementEntry, TheCalculationTypesSpeakTheSessionsLanguage)
     for (const auto& c : cases) {
         delete m_w;
         TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
-        mp->selectItems({mp->itemOfParm(11)});
-        mp->flushGridLoad();
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 11));
         ASSERT_TRUE(mp->cbBeregnTypeId->isVisible()) << c.language;
         EXPECT_EQ(mp->cbBeregnTypeId->currentText(), QString::fromUtf8(c.mean)) << c.language;
         EXPECT_EQ(mp->cbBeregnTypeId->count(), 4) << c.language;
@@ -838,9 +867,8 @@ TEST_F(MeasurementEntry, TheLevelDialogSpeaksTheSessionsLanguage)
     for (const auto& c : cases) {
         delete m_w;
         TframeMaalparm* mp = openPage(QString::fromLatin1(c.language));
-        mp->selectItems({mp->itemOfParm(12)});
+        ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 12));
         QAction* change = m_w->action(QStringLiteral("acChangeNiveau"));
-        ASSERT_TRUE(change->isEnabled()) << c.language;
         QString frame, checked;
         setDialogRunner([&](QDialog* d) {
             if (auto* g = d->findChild<QGroupBox*>(QStringLiteral("rgNiveau"))) frame = g->title();
@@ -848,7 +876,8 @@ TEST_F(MeasurementEntry, TheLevelDialogSpeaksTheSessionsLanguage)
                 if (b->isChecked()) checked = b->text();
             return int(QDialog::Rejected);
         });
-        change->trigger();
+        // "Skift niveau" chosen in the node's own menu.
+        ASSERT_TRUE(measurementChooseFromNodeMenu(mp, 12, change)) << c.language;
         EXPECT_EQ(frame, QString::fromUtf8(c.frame)) << c.language;
         EXPECT_EQ(checked, QString::fromUtf8(c.plot)) << c.language;
     }
@@ -897,7 +926,7 @@ TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
     ASSERT_EQ(time->childCount(), before + 1);
     QTreeWidgetItem* added = time->child(before);
     EXPECT_FALSE(added->text(0).contains(u'(')) << added->text(0).toStdString();
-    mp->selectItems({added});
+    ASSERT_NO_FATAL_FAILURE(clickNode(mp->tvMaalparm, added));
     EXPECT_EQ(mp->cbBeregnTypeId->currentText(), QStringLiteral("Gennemsnit"));
 }
 
@@ -906,8 +935,7 @@ TEST_F(MeasurementEntry, AnAddedParameterHasTheStandardCalculationType)
 TEST_F(MeasurementEntry, TheTreatmentsToMeasureCommandShowsItsTickInTheGridsMenu)
 {
     TframeMaalparm* mp = openPage(QStringLiteral("da"), QStringLiteral("eva"));
-    mp->selectItems({mp->itemOfParm(90)});
-    mp->flushGridLoad();
+    ASSERT_NO_FATAL_FAILURE(clickMeasurementNode(mp, 90));
     TDBGrid* grid = mp->grParcmaal;
     QAction* toggle = m_w->action(QStringLiteral("acEditLedfra"));
     ASSERT_TRUE(toggle);
@@ -1366,17 +1394,6 @@ TEST_F(MeasurementEntry, F6MovesTheFocusBetweenTreeAndGrid)
         21.5);
 }
 
-namespace {
-// A click on a node of the measurement tree.
-void clickNode(QTreeWidget* tree, QTreeWidgetItem* node)
-{
-    ASSERT_NE(node, nullptr);
-    tree->scrollToItem(node); // opens its time, as the person does who looks for it
-    QCoreApplication::processEvents();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
-}
-} // namespace
-
 // Activating a parameter whose norm has no standard area ("Lejesæd") asks for no area and stores
 // none; one with a standard area ("Kerneudbytte", 15 m²) asks for it and stores what was typed.
 TEST_F(MeasurementEntry, AnAreaIsAskedForOnlyWhereTheNormHasAStandardArea)
@@ -1504,14 +1521,18 @@ TEST_F(MeasurementEntry, TheParameterPickerNamesTheTimeAndShowsTheRowItWouldTake
         return int(QDialog::Rejected);
     });
     clickNode(mp->tvMaalparm, parm->parent());
-    m_w->action(QStringLiteral("acAdd"))->trigger();
+    // Ctrl+O on the time the tree shows chosen.
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_O, Qt::ControlModifier)}));
     EXPECT_EQ(seen.caption.toStdString(), caption.toStdString());
     EXPECT_TRUE(seen.rowShown) << "no row shown after opening";
     EXPECT_TRUE(seen.rowShownAfterTab) << "no row shown after a tab change";
 
     seen = Seen{};
+    // The window system gives the window back its activation once the picker has gone.
+    measurementActivate(m_w);
     clickNode(mp->tvMaalparm, parm);
-    m_w->action(QStringLiteral("acChangeMaalparm"))->trigger();
+    // Ctrl+R on the parameter.
+    ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_R, Qt::ControlModifier)}));
     setDialogRunner({});
     EXPECT_EQ(seen.caption.toStdString(), caption.toStdString());
     EXPECT_EQ(seen.button, QStringLiteral("OK"));

@@ -11,6 +11,7 @@
 #include "DesignTab.h"
 #include "DomainClasses.h"
 #include "FieldGrid.h"
+#include "FrameForsbeh.h"
 #include "FrameGrundbeh.h"
 #include "Global.h"
 #include "GrundoplFrame.h"
@@ -22,6 +23,7 @@
 #include "NotatLogic.h"
 #include "NotaterFrame.h"
 #include "Paths.h"
+#include "PersonTyping.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterPagesFixture.h"
@@ -58,11 +60,13 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -72,6 +76,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -314,4 +319,111 @@ TEST_F(RegisterPages, DocumentsOpenOnlyAsKnownTypesInTheDataFolder)
     m_w->action(QStringLiteral("StatFaneVisRevisionPlotAction"))->trigger();
     EXPECT_TRUE(asked(QStringLiteral("Dokumentet kunne ikke gemmes som ") + QDir::toNativeSeparators(plot)));
     EXPECT_EQ(m_shell.opened.size(), 2);
+}
+
+namespace {
+// A press and its release 100 ms later, as a person clicks, through the window as the window system
+// hands them over; a right press opens the menu under it.
+void printDoseClick(QWidget* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget* top = w->window();
+    QPointer<QWindow> handle = top->windowHandle();
+    ASSERT_TRUE(handle);
+    const QPoint p = w->mapTo(top, at);
+    QTest::mousePress(handle, button, {}, p);
+    QTest::qWait(100); // the finger on the button; events go on meanwhile
+    if (handle) QTest::mouseRelease(handle, button, {}, p);
+    QCoreApplication::processEvents();
+}
+
+// A page's tab clicked; the page is shown after it.
+void printDoseClickTab(TfrmMain* w, int page)
+{
+    QTabBar* bar = w->pgcMain->tabBar();
+    ASSERT_TRUE(bar->isTabVisible(page));
+    ASSERT_NO_FATAL_FAILURE(printDoseClick(bar, bar->tabRect(page).center()));
+    ASSERT_EQ(w->currentPage(), page);
+}
+
+// The trial's row of the list clicked: the window's current trial after it.
+void printDoseClickTrial(TfrmMain* w, int trial)
+{
+    dataset::ClientDataSet* k = w->dtm()->cdKardex();
+    const int id = k->fieldByName(QStringLiteral("id")).index();
+    int row = -1;
+    for (int r = 0; r < k->viewRowCount() && row < 0; ++r)
+        if (k->valueAt(r, id).toInt() == trial) row = r;
+    ASSERT_GE(row, 0) << "trial " << trial << " is not in the list";
+    QAbstractItemView* list = w->grForslist;
+    const QModelIndex cell = list->model()->index(row, 1);
+    list->scrollTo(cell);
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(printDoseClick(list->viewport(), list->visualRect(cell).center()));
+    ASSERT_EQ(w->dtm()->CurrentKardexId(), trial);
+}
+} // namespace
+
+// The trial-treatment page offers the chemistry and the fertiliser dose forms for a trial set up with
+// them (its "Kemi på internet" and "Gødning på internet"), and each prints that trial's form; for a
+// trial set up without them, or one the person only reads (the lock holds every treatment command),
+// both stay off. Chosen as a person does: the trial's row, the page's tab, then a right click into the
+// treatments for the page's menu.
+TEST_F(RegisterPages, TheDoseFormsAreOfferedOnTheTrialTreatmentsPageForATrialSetUpWithThem)
+{
+    const struct {
+        const char* user;
+        int trial;
+        bool setUp;   // the trial's two fields hold "Ja"
+        bool offered; // the commands are enabled
+    } cases[] = {{"bent", 2, true, true}, {"bent", 3, false, false}, {"gitte", 2, true, false}};
+    const struct {
+        const char* command;
+        const char* caption;
+        const char* field;
+        const char* printed;
+    } forms[] = {{"acKemeBeregn", "Kemiberegningsskema...", "inetkemi", "Kemi %1"},
+                 {"acGoedningBeregn", "Gødningsberegningsskema...", "inetgdn", "Goedning %1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " on trial " + std::to_string(c.trial));
+        open(QLatin1String(c.user));
+        m_w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_w));
+        ASSERT_EQ(m_w->dtm()->readOnlyState(), c.setUp && !c.offered);
+        ASSERT_NO_FATAL_FAILURE(printDoseClickTab(m_w, pgList));
+        ASSERT_NO_FATAL_FAILURE(printDoseClickTrial(m_w, c.trial));
+        ASSERT_NO_FATAL_FAILURE(printDoseClickTab(m_w, pgForsbeh));
+        auto* fb = static_cast<TframeForsbeh*>(m_w->frame(pgForsbeh));
+        QAbstractItemView* grid = fb->grFb;
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        for (const auto& f : forms) {
+            SCOPED_TRACE(f.command);
+            const QString stored =
+                server(QStringLiteral("select coalesce(%1, '') from kardex where id = :k").arg(QLatin1String(f.field)),
+                       {c.trial})
+                    .toString();
+            ASSERT_EQ(stored == QStringLiteral("Ja"), c.setUp) << stored.toStdString();
+            const QModelIndex cell = grid->model()->index(0, 1);
+            grid->scrollTo(cell);
+            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(printDoseClick(grid->viewport(), grid->visualRect(cell).center(), Qt::RightButton));
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+            QAction* item = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromUtf8(f.caption)) item = a;
+            ASSERT_NE(item, nullptr) << "not in the page's menu";
+            EXPECT_EQ(item, m_w->action(QLatin1String(f.command)));
+            EXPECT_EQ(item->isEnabled(), c.offered);
+            reports().clear();
+            if (item->isEnabled()) {
+                ASSERT_NO_FATAL_FAILURE(printDoseClick(menu, menu->actionGeometry(item).center()));
+                EXPECT_EQ(reports(), QStringList{QString::fromLatin1(f.printed).arg(c.trial)});
+            } else {
+                ASSERT_TRUE(fennaro::testing::typeAsPerson({fennaro::testing::press(Qt::Key_Escape)}));
+                EXPECT_TRUE(reports().isEmpty());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        }
+    }
 }

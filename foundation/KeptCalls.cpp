@@ -142,7 +142,7 @@ private:
 } // namespace
 
 QVariant sendKeptCall(const KeptCallInvoke& call, const KeptCallSpec& spec, const QVariantList& args, qint64 trialId,
-                      const QString& words)
+                      const QString& words, qint64 planId)
 {
     // Made before the call and left alive when the connection goes: the restart writes it with the
     // other unsent changes.
@@ -152,6 +152,7 @@ QVariant sendKeptCall(const KeptCallInvoke& call, const KeptCallSpec& spec, cons
     ds->setRemoteServer(via);
     ds->append();
     if (trialId > 0) ds->fieldByName(QStringLiteral("kardex_id")).setValue(trialId);
+    if (planId > 0) ds->setProperty(kRecoveryPlanProperty, planId);
     ds->fieldByName(QLatin1String(kKeptCallWords)).setValue(words);
     ds->fieldByName(QLatin1String(kKeptCallArgs))
         .setValue(QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(args)).toJson(QJsonDocument::Compact)));

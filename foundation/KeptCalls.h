@@ -24,9 +24,11 @@ struct KeptCallSpec {
 
 // Sends the call through call and answers its result. A refusal is thrown as the server gave it
 // (nothing is kept); a lost connection leaves the call kept, named by its trial and words (by its
-// words alone when trialId is 0: a call that is no trial's), and is thrown on to the one door.
+// words alone when trialId is 0: a call that is no trial's), and is thrown on to the one door. A
+// call that changes a trial plan names its plan by planId, so the line and what follows its store
+// (the plan's change date, an approved plan's change note) know it.
 QVariant sendKeptCall(const KeptCallInvoke& call, const KeptCallSpec& spec, const QVariantList& args, qint64 trialId,
-                      const QString& words);
+                      const QString& words, qint64 planId = 0);
 
 // How kept calls of this kind are sent again after a restart: through the saver of the module
 // (its connection, told who the person is, and what its save does afterwards).

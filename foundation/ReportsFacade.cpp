@@ -134,6 +134,14 @@ QString TReportsFacadeADFS::GetPlanValidationKey(int aPlanId)
     return key.toString().trimmed().toLower();
 }
 
+QString TReportsFacadeADFS::GetSkitseValidationKey(int aSkitseId)
+{
+    QVariantList args{aSkitseId, QVariant()};
+    const QVariant res = m_common->commonServer().invoke(QStringLiteral("GetSkitseValidationKey"), args);
+    const QVariant key = args.size() > 1 && !args.at(1).isNull() ? args.at(1) : res;
+    return key.toString().trimmed().toLower();
+}
+
 QString TReportsFacadeADFS::GetNotatValidationKey(int aNotatId)
 {
     QVariantList args{aNotatId, QVariant()};
@@ -215,8 +223,12 @@ void TReportsFacadeADFS::openStartMenuPage(const QString& address, const QString
 
 void TReportsFacadeADFS::PrintSkitse(const QString& IDString)
 {
+    // The picture page shows the sketch's picture only with the key the server issued for it, to a
+    // person who may read its plan.
+    const int skitseId = idFromText(IDString, "SkitseID");
     GenericPrintURL(GetGisPrintURL() + QStringLiteral("getImage.aspx") + QStringLiteral("?table=1") +
-                    QStringLiteral("&pcvl=1") + QStringLiteral("&id=") + enc(IDString));
+                    QStringLiteral("&pcvl=1") + QStringLiteral("&id=") + num(skitseId) + QStringLiteral("&GUID=") +
+                    enc(GetSkitseValidationKey(skitseId)));
 }
 
 void TReportsFacadeADFS::PrintNotatImage(const QString& NotatID_String)

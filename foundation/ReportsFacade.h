@@ -115,6 +115,7 @@ protected:
     QString GetKardexValidationKey(int aKardexId);
     QString GetPlanValidationKey(int aPlanId);
     QString GetNotatValidationKey(int aNotatId);
+    QString GetSkitseValidationKey(int aSkitseId);
     // A base address of the server, asked again while the answer is empty.
     QString cachedCommon(QString& cache, const QString& method);
     QString commonText(const QString& method);

@@ -9,6 +9,7 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TpPlanOps.h"
+#include "TpTexts.h"
 
 #include <QSet>
 
@@ -67,6 +68,8 @@ void registerTrialPlanKeptChanges()
     registerKeptModule(std::move(m));
     // An approval kept at a lost connection is sent again through its own method, once.
     registerKeptCall(tpApprovalCall());
+    // So is a sketch with its picture; its plan then gets its change date (and its note when approved).
+    registerKeptCall(tpSketchCall());
 }
 
 } // namespace fennaro

@@ -2,8 +2,12 @@
 
 #include "ClientDataSet.h"
 #include "Exceptions.h"
+#include "KeptCalls.h"
 #include "PictureBytes.h"
+#include "RemoteErrors.h"
 #include "Services.h"
+#include "SharedConnection.h"
+#include "SocketConnection.h"
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 
@@ -72,67 +76,58 @@ TpSketchFile readSketchFile(const QString& path)
     return f;
 }
 
+KeptCallSpec tpSketchCall()
+{
+    return {QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("addSkitseFil"), QStringLiteral("cdSkitseFil"),
+            dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frSkitse"), QStringLiteral("string.keptSketch"),
+                                                  QStringLiteral("Skitse"))
+                      : QStringLiteral("Skitse")};
+}
+
 int storeSketch(TdtmTrialPlan& dtm, const TpSketchFile& file)
 {
     if (file.refusal != TpSketchFile::Refusal::None || file.bytes.isEmpty()) return 0;
-    ClientDataSet* list = dtm.cdSkitse();
-    if (!list->active()) list->open();
-    list->append();
-    list->fieldByName(QStringLiteral("filnavn")).setAsString(file.fileName);
-    list->post();
     // The page's own texts, in the user's language.
     auto text = [](const char* key, const QString& def) {
         return dtmCommon ? dtmCommon->getTranslation(QStringLiteral("frSkitse"), QLatin1String(key), def) : def;
     };
+    const int plan = dtm.planid_id();
+    remote::SharedConnection* con = dtm.shConTrialPlan();
+    TdtmTrialPlan* via = &dtm;
+    // The row and its picture in one call: stored whole or not at all. A lost connection keeps the call
+    // (named by the plan and the file) for this person's next sign-in, where it is stored once.
+    QVariant answer;
     try {
-        if (!dtmCommon->updateDataset(list)) {
-            list->cancelUpdates();
-            return 0;
-        }
-    } catch (...) {
-        // The picture is not in the row: a row kept now would come back without it. The person is
-        // told, and the rest (a lost connection kept and restarted) goes on to the one door.
-        list->cancelUpdates();
+        answer = sendKeptCall(
+            [con, via](const QString& method, QVariantList& a) {
+                via->connectTrialPlan(); // inside the call: a connection already gone keeps it too
+                return con->invoke(method, a);
+            },
+            tpSketchCall(), {plan, file.fileName, QString::fromLatin1(file.bytes.toBase64())}, 0, file.fileName, plan);
+    } catch (const remote::SocketError&) {
         Services::prompt().warn(
-            text("string.sketchNotStored", QStringLiteral("Skitsen \"%1\" blev ikke gemt. Tilføj den igen, når "
-                                                          "forbindelsen til serveren er der igen."))
+            text("string.sketchKept", QStringLiteral("Forbindelsen til serveren blev afbrudt, mens skitsen \"%1\" blev "
+                                                     "sendt. Skitsen og dens billede er bevaret og tilbydes dig igen, "
+                                                     "når du logger på; de gemmes kun én gang."))
                 .arg(file.fileName));
         throw;
+    } catch (const remote::RemoteError& e) {
+        // Refused: nothing was stored, and the person reads why.
+        Services::prompt().warn(text("string.sketchRefused", QStringLiteral("Skitsen \"%1\" blev ikke gemt: %2"))
+                                    .arg(file.fileName, e.message()));
+        return 0;
     }
-    // The server's key of the new row: the bytes go to this sketch and no other.
-    const int id = list->fieldByName(QStringLiteral("id")).asInteger();
-    list->refresh();
-    auto forget = [list, id] {
-        if (list->locate(QStringLiteral("id"), id)) {
-            list->deleteRecord();
-            if (!dtmCommon->updateDataset(list)) list->cancelUpdates();
-        }
-    };
+    dtm.tpChanged = true; // the plan's change date, and the note an approved plan's change asks for
+    const int id = answer.toInt();
+    ClientDataSet* list = dtm.cdSkitse();
+    if (list->active())
+        list->refresh();
+    else
+        list->open();
     if (id <= 0 || !list->locate(QStringLiteral("id"), id))
         throw EAbortWithUserMessage(text("string.sketchNotFoundAfterSave",
                                          QStringLiteral("Skitsen \"%1\" blev ikke fundet, efter den blev gemt."))
                                         .arg(file.fileName));
-    ClientDataSet* content = dtm.cdSkitseIndhold();
-    content->close();
-    content->open(); // by the current sketch: the one just located
-    if (content->isEmpty() || content->fieldByName(QStringLiteral("id")).asInteger() != id) {
-        content->close();
-        forget();
-        throw EAbortWithUserMessage(
-            text("string.sketchContentNotOpened", QStringLiteral("Indholdet af skitsen \"%1\" kunne ikke åbnes."))
-                .arg(file.fileName));
-    }
-    content->edit();
-    content->fieldByName(QStringLiteral("filindhold")).setValue(file.bytes);
-    content->post();
-    const bool stored = dtmCommon->updateDataset(content);
-    if (!stored) content->cancelUpdates();
-    content->close();
-    if (!stored) {
-        forget();
-        return 0;
-    }
-    list->locate(QStringLiteral("id"), id);
     return id;
 }
 

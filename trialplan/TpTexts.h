@@ -11,6 +11,7 @@
 namespace fennaro {
 
 class TdtmTrialPlan;
+struct KeptCallSpec;
 
 // A node of the section tree (TValgtxt): a placement (tekstnr 0, Valgtxt_id 0) or a section of one.
 
@@ -38,9 +39,12 @@ struct TpSketchFile {
 // Reads a file and checks it is a picture by its content (GIF, JPEG or PNG), not by its name.
 TpSketchFile readSketchFile(const QString& path);
 
-// Stores a checked file as a new sketch of the current plan: the sketch row first, then
-// its bytes into the content row of exactly that sketch. Answers the new sketch's id;
-// 0 when a save was refused (the reconcile has told why), and then nothing is left behind.
+// Stores a checked file as a new sketch of the current plan: the row and its bytes in one kept
+// call, stored whole or not at all. Answers the new sketch's id, current in the list; 0 when the
+// server refused it (the person has read why). A lost connection keeps the call for the person's
+// next sign-in and goes on to the one door.
 int storeSketch(TdtmTrialPlan& dtm, const TpSketchFile& file);
+// How a sketch's kept call is sent, and sent again after a restart.
+KeptCallSpec tpSketchCall();
 
 } // namespace fennaro

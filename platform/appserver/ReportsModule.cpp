@@ -44,8 +44,9 @@ QString nowUtc()
 // (by reference) and the result carry it.
 QVariant issueKey(MethodCall& c, const QString& kind)
 {
-    const bool kardex = kind == QLatin1String("kardex"), notat = kind == QLatin1String("notat");
-    const int id = positiveId(c.args.at(0), kardex ? "KardexID" : notat ? "NotatID" : "PlanID");
+    const bool kardex = kind == QLatin1String("kardex"), notat = kind == QLatin1String("notat"),
+               skitse = kind == QLatin1String("skitse");
+    const int id = positiveId(c.args.at(0), kardex ? "KardexID" : notat ? "NotatID" : skitse ? "SkitseID" : "PlanID");
     // A key opens the report of its trial or plan (or a note's picture) to whoever holds it:
     // issue it only for what this session may see itself.
     if (kardex) {
@@ -63,6 +64,14 @@ QVariant issueKey(MethodCall& c, const QString& kind)
             throw ServerMethodError(
                 kit::text(c.ctx, QStringLiteral("string.noteNotFound"),
                           QStringLiteral("Notatet findes ikke, eller du har ikke adgang til det.")));
+    } else if (skitse) {
+        // A sketch's picture is the plan's: read by whoever may read the plan.
+        const QVariant plan =
+            scalar(c.ctx, QStringLiteral("SELECT planid_id FROM skitse WHERE id = :i"), {{QStringLiteral("i"), id}});
+        if (!plan.isValid() || trialPlanVisibleUnit(c.ctx, plan.toLongLong()) == 0)
+            throw ServerMethodError(
+                kit::text(c.ctx, QStringLiteral("string.sketchNotFound"),
+                          QStringLiteral("Skitsen findes ikke, eller du har ikke adgang til den.")));
     } else if (trialPlanVisibleUnit(c.ctx, id) == 0) {
         throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.planNotFound"),
                                           QStringLiteral("Forsøgsplanen findes ikke, eller du har ikke adgang til "
@@ -141,6 +150,9 @@ void registerReportsModule(Registry& r)
     common(
         r, QStringLiteral("GetNotatValidationKey"), [](MethodCall& c) { return issueKey(c, QStringLiteral("notat")); },
         1, 2);
+    common(
+        r, QStringLiteral("GetSkitseValidationKey"),
+        [](MethodCall& c) { return issueKey(c, QStringLiteral("skitse")); }, 1, 2);
     common(
         r, QStringLiteral("GetPlanValidationKey"), [](MethodCall& c) { return issueKey(c, QStringLiteral("plan")); }, 1,
         2);

@@ -375,6 +375,46 @@ void registerMethods(Registry& r)
             return QVariant(placed);
         },
         4, 4);
+
+    // addSkitseFil(planid, file name, the picture's bytes as base64 text, the call's own mark or none): a
+    // new sketch of the plan with its picture, both in one transaction, so no sketch is ever left
+    // without its picture; answers the sketch's id. Sent again with its mark (its answer lost with the
+    // connection), it answers the sketch it stored and stores no second one.
+    method(
+        r, QStringLiteral("addSkitseFil"),
+        [](MethodCall& c) {
+            const qint64 plan = c.args.value(0).toLongLong();
+            AccessPolicy::requireWritablePlan(c.ctx, plan);
+            const QString mark = c.args.value(3).toString().left(64);
+            const QString kind = QStringLiteral("skitsefil");
+            if (const QVariant stored = kit::markedRow(c.ctx, mark, kind); stored.isValid()) return stored;
+            const QString name = c.args.value(1).toString();
+            if (!remote::isPlainFileName(name, 50))
+                throw ServerMethodError(kit::text(c.ctx, QStringLiteral("string.sketchFileName"),
+                                                  QStringLiteral("En skitses filnavn må højst have 50 tegn og ingen "
+                                                                 "mappe.")));
+            const QVariant given = c.args.value(2);
+            const QByteArray bytes =
+                given.typeId() == QMetaType::QByteArray
+                    ? given.toByteArray()
+                    : QByteArray::fromBase64(given.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            // No bytes is no picture either.
+            const QString refusal = sketchRefusal(c.ctx.session, bytes.isEmpty() ? QVariant(QByteArray("-")) : bytes);
+            if (!refusal.isEmpty()) throw ServerMethodError(refusal);
+            qint64 id = 0;
+            inTransaction(c.ctx, [&] {
+                QSqlQuery q =
+                    Database::run(c.ctx.db, QStringLiteral("INSERT INTO skitse (planid_id, filnavn) VALUES (:p, :f)"),
+                                  {{QStringLiteral("p"), plan}, {QStringLiteral("f"), name}}, &c.ctx.session);
+                id = q.lastInsertId().toLongLong();
+                // The content row comes with the sketch (sql 270); it takes the bytes here.
+                exec(c.ctx, QStringLiteral("UPDATE skitseindhold SET filindhold = :b WHERE id = :i"),
+                     {{QStringLiteral("b"), bytes}, {QStringLiteral("i"), id}});
+                kit::recordMark(c.ctx, mark, kind, id);
+            });
+            return QVariant(id);
+        },
+        3, 4);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
 #include "Guard.h"
+#include "KeptChanges.h"
 #include "LookupHandler.h"
 #include "Paths.h"
 #include "Patience.h"
@@ -26,6 +27,7 @@
 #include "TdtmCommon.h"
 #include "TdtmTrialPlan.h"
 #include "TestDoubles.h"
+#include "TpKeptChanges.h"
 #include "TpMain.h"
 #include "TpTextPages.h"
 #include "Translation.h"
@@ -374,6 +376,69 @@ TEST_F(TpTexts, SketchBytesGoToTheNewSketchAndOnlyPicturesAreStored)
     EXPECT_EQ(list->recordCount(), 3);
 }
 
+// A sketch and its picture are one call: stored whole, or refused whole with the reason its person reads.
+TEST_F(TpTexts, ASketchIsStoredWithItsPictureInOneCallOrNotAtAll)
+{
+    const QString all = QStringLiteral("SELECT count(*) FROM skitse");
+    const QString contents = QStringLiteral("SELECT count(*) FROM skitseindhold");
+    const QString picture = QString::fromLatin1(pngBytes(12, 9).toBase64());
+    const QString notPicture = QString::fromLatin1(QByteArray("MZ not a picture at all").toBase64());
+    const struct {
+        const char* user;
+        QVariantList args;
+        const char* said; // part of the refusal; empty: stored
+    } cases[] = {
+        {"bent", {1, QStringLiteral("hel.png"), picture}, ""},
+        {"bent", {1, QStringLiteral("ikke.png"), notPicture}, "billede"},
+        {"bent", {1, QStringLiteral("tom.png"), QString()}, "billede"},
+        {"bent", {1, QStringLiteral("../mappe.png"), picture}, "filnavn"},
+        {"bent", {999999, QStringLiteral("væk.png"), picture}, "findes ikke"}, // a plan no longer there
+        {"carla", {1, QStringLiteral("anden.png"), picture}, "adgang"},        // another unit's plan
+        {"anna", {1, QStringLiteral("læser.png"), picture}, "rolle"},          // a reader
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        SCOPED_TRACE(c.args.value(1).toString().toStdString());
+        login(QLatin1String(c.user));
+        const int before = m_server.storedValue(all).toInt(), beforeContents = m_server.storedValue(contents).toInt();
+        QVariant id;
+        const QString refused =
+            refusal([&] { id = m_tp->shConTrialPlan()->call(QStringLiteral("addSkitseFil"), c.args); });
+        if (!*c.said) {
+            ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+            EXPECT_EQ(m_server.storedValue(all).toInt(), before + 1);
+            EXPECT_EQ(
+                m_server
+                    .storedValue(
+                        QStringLiteral("SELECT filnavn FROM skitse WHERE id = %1 AND planid_id = 1").arg(id.toInt()))
+                    .toString(),
+                c.args.value(1).toString());
+            EXPECT_EQ(content(id.toInt()), QByteArray::fromBase64(c.args.value(2).toString().toLatin1()));
+            continue;
+        }
+        EXPECT_TRUE(refused.contains(QLatin1String(c.said), Qt::CaseInsensitive)) << refused.toStdString();
+        EXPECT_EQ(m_server.storedValue(all).toInt(), before) << "a refused call stored a sketch";
+        EXPECT_EQ(m_server.storedValue(contents).toInt(), beforeContents);
+    }
+
+    // Through the page's store: a file that begins like a picture but is none is refused by the server,
+    // and its person reads the file's name and the reason; nothing is stored.
+    login(QStringLiteral("bent"));
+    planOne();
+    const int before = m_server.storedValue(all).toInt();
+    TpSketchFile file;
+    file.fileName = QStringLiteral("halv.png");
+    file.bytes = pngBytes(30, 20).left(40);
+    m_prompt.asked.clear();
+    EXPECT_EQ(storeSketch(*m_tp, file), 0);
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.startsWith(QStringLiteral("Skitsen \"halv.png\" blev ikke gemt: ")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("billede")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_EQ(m_server.storedValue(all).toInt(), before);
+}
+
 // --- the pages in the window ----------------------------------------------------------------------
 
 class TpTextsWindow : public TpTexts {
@@ -649,10 +714,16 @@ public:
 };
 } // namespace
 
-// A sketch added as the connection goes is never kept without its picture: the person is told it
-// was not stored, the program restarts, and nothing of it waits to be stored again.
-TEST_F(TpTextsWindow, ASketchAddedAsTheConnectionGoesIsNotKeptWithoutItsPicture)
+// A sketch added as the connection goes is kept whole for its person: told so, the program restarts,
+// and after the next sign-in the row and its picture are stored together, once, also when the kept
+// call is sent a second time (as when the first store's answer is lost).
+TEST_F(TpTextsWindow, ASketchAddedAsTheConnectionGoesIsKeptWithItsPictureAndStoredOnce)
 {
+    registerTrialPlanKeptChanges();
+    const auto unregister = qScopeGuard([] {
+        for (const char* name : {"", "/cdSkitseFil", "/cdGodkendPlan", "/cdPlanDesignType"})
+            registerKeptChangeSaver(QStringLiteral("rdmMidasTrialPlan") + QLatin1String(name), {});
+    });
     TfrmTpMain* w = open(7);
     ClientDataSet* list = w->dtm()->cdSkitse();
     ASSERT_EQ(list->recordCount(), 2);
@@ -669,18 +740,61 @@ TEST_F(TpTextsWindow, ASketchAddedAsTheConnectionGoesIsNotKeptWithoutItsPicture)
         ExceptHandling::reset();
     });
     dialog.chosen = m_dir.filePath(QStringLiteral("tabt.png"));
-    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(dialog.chosen, "PNG"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(dialog.chosen, "PNG"));
+    QFile chosen(dialog.chosen);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    const QByteArray bytes = chosen.readAll();
     dialog.whileOpen = [this] { m_server.kill(); };
+    const QString globdato =
+        m_server.storedValue(QStringLiteral("SELECT GLOBDATO FROM planid WHERE id = 1")).toString();
     m_prompt.asked.clear();
-    w->action(QStringLiteral("acAdd"))->trigger();
+    QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); // "Tilføj skitse"
     ASSERT_TRUE(waitForTexts([&] { return m_dm->RestartingPCVL(); }));
     bool told = false;
     for (const auto& a : std::as_const(m_prompt.asked))
-        told = told || a.text.contains(QStringLiteral("Skitsen \"tabt.png\" blev ikke gemt"));
+        told = told || a.text.contains(QStringLiteral("Skitsen og dens billede er bevaret"));
     EXPECT_TRUE(told);
-    for (const QString& folder : recoveredChangeFolders())
-        EXPECT_FALSE(describeRecoveredChanges(folder).contains(QStringLiteral("tabt.png")))
-            << describeRecoveredChanges(folder).toStdString();
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString lines = describeRecoveredChanges(folders.first());
+    EXPECT_EQ(lines.count(QStringLiteral("tabt.png")), 1) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("010112601"))) << lines.toStdString(); // named by its plan
+    const QString count = QStringLiteral("SELECT count(*) FROM skitse WHERE filnavn = 'tabt.png'");
+
+    // The program ends; the server starts again; the person signs in and stores what was kept.
+    delete m_window.data();
+    m_tp.reset();
+    for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdSkitseFil"),
+                                                                              Qt::FindDirectChildrenOnly))
+        delete d;
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    EXPECT_EQ(m_server.storedValue(count).toInt(), 0) << "stored before the call was sent";
+    login(QStringLiteral("bent"), false);
+    const QString again = m_dir.filePath(QStringLiteral("again"));
+    ASSERT_TRUE(QDir().mkpath(again));
+    for (const QString& f : QDir(folders.first()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(folders.first()).filePath(f), QDir(again).filePath(f)));
+    for (const QString& folder : {folders.first(), again}) {
+        std::optional<KeptFolder> kept = KeptFolder::read(folder);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->belongsTo(m_dm->theKey(), m_dm->userId()));
+        QList<KeptLineResult> results;
+        for (const auto& packet : storeKeptChanges(*kept))
+            results << packet;
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.first().state, KeptLineState::Stored) << results.first().reason.toStdString();
+    }
+    EXPECT_EQ(m_server.storedValue(count).toInt(), 1) << "not stored once";
+    EXPECT_EQ(m_server
+                  .storedValue(QStringLiteral("SELECT hex(i.filindhold) FROM skitse s JOIN skitseindhold i ON i.id = "
+                                              "s.id WHERE s.filnavn = 'tabt.png' AND s.planid_id = 1"))
+                  .toString(),
+              QString::fromLatin1(bytes.toHex().toUpper()));
+    // The plan's change date follows, as after a sketch added with the connection there.
+    EXPECT_NE(m_server.storedValue(QStringLiteral("SELECT GLOBDATO FROM planid WHERE id = 1")).toString(), globdato);
 }
 
 // The file dialog names its filters in the session's language, the last used filter first.

@@ -191,6 +191,11 @@ const TpMessageKey kKeys[] = {
     {"frMaalparmP", "string.vaelgMaaltid", "Vælg den måletid i den aktuelle plan, som måleparameteren skal tilføjes."},
     {"frSkitse", "string.sketchNotFoundAfterSave", "Skitsen \"%1\" blev ikke fundet, efter den blev gemt."},
     {"frSkitse", "string.sketchContentNotOpened", "Indholdet af skitsen \"%1\" kunne ikke åbnes."},
+    {"frSkitse", "string.keptSketch", "Skitse"},
+    {"frSkitse", "string.sketchKept",
+     "Forbindelsen til serveren blev afbrudt, mens skitsen \"%1\" blev sendt. Skitsen og dens billede er bevaret og "
+     "tilbydes dig igen, når du logger på; de gemmes kun én gang."},
+    {"frSkitse", "string.sketchRefused", "Skitsen \"%1\" blev ikke gemt: %2"},
 };
 
 } // namespace

@@ -46,6 +46,10 @@ protected:
             args[1] = QStringLiteral("NOTAT-%1").arg(args[0].toInt());
             return QVariant();
         };
+        s.handlers[QStringLiteral("GetSkitseValidationKey")] = [](QVariantList& args) {
+            args[1] = QStringLiteral("SKITSE-%1").arg(args[0].toInt());
+            return QVariant();
+        };
         common->reg.answers[QStringLiteral("RegistPrintURL")] = QStringLiteral("https://reg.test/rm/");
     }
 
@@ -68,7 +72,7 @@ TEST_F(ReportsFacadeTest, EveryReportOfTheSignInVariantShowsItsAddress)
 {
     const Case cases[] = {
         {"PrintSkitse", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("913")); },
-         kGis + QStringLiteral("getImage.aspx?table=1&pcvl=1&id=913")},
+         kGis + QStringLiteral("getImage.aspx?table=1&pcvl=1&id=913&GUID=skitse-913")},
         {"PrintNotatImage", [](IReportsFacade& f) { f.PrintNotatImage(QStringLiteral("1")); },
          kGis + QStringLiteral("getImage.aspx?table=2&pcvl=1&id=1&GUID=notat-1")},
         {"PrintPlan_Protected", [](IReportsFacade& f) { f.PrintPlan_Protected(QStringLiteral("12")); },
@@ -130,8 +134,6 @@ TEST_F(ReportsFacadeTest, EveryReportOfTheSignInVariantShowsItsAddress)
         {"PrintNotaterOgBesoegsRapporter", [](IReportsFacade& f) { f.PrintNotaterOgBesoegsRapporter(123); },
          kReport + QStringLiteral("registreringer&kardex_id=123&rapportAfsnit=notater")},
         // Values that are not plain: percent-encoded, so they cannot add query keys.
-        {"PrintSkitse encoded", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("9 1&x=2")); },
-         kGis + QStringLiteral("getImage.aspx?table=1&pcvl=1&id=9%201%26x%3D2")},
         {"PrintForsoegsListe encoded",
          [](IReportsFacade& f) {
              f.PrintForsoegsListe(-1, QStringLiteral("2024#"), QStringLiteral("navn desc"), true,
@@ -285,6 +287,8 @@ TEST_F(ReportsFacadeTest, BadInputGivesAClearErrorAndShowsNothing)
 {
     TReportsFacadeADFS facade(&browser, common);
     EXPECT_THROW(facade.PrintPlan_Protected(QStringLiteral("12a")), ENonFatalError);
+    // A sketch is asked for by its number only: nothing else can ride along in its address.
+    EXPECT_THROW(facade.PrintSkitse(QStringLiteral("9 1&x=2")), ENonFatalError);
     common->registerOpen = false;
     try {
         facade.PrintRegistreringer(1);
@@ -403,7 +407,7 @@ TEST_F(ReportsFacadeTest, ShowAllReportsRunsEveryReportAndCollectsTheAnswers)
     facade.ShowAllReports_ForTest();
     EXPECT_EQ(shell.opened.size(), 2);
     EXPECT_EQ(browser.shownModal.size(), 21);
-    EXPECT_EQ(browser.shownModal.first(), kGis + QStringLiteral("getImage.aspx?table=1&pcvl=1&id=913"));
+    EXPECT_EQ(browser.shownModal.first(), kGis + QStringLiteral("getImage.aspx?table=1&pcvl=1&id=913&GUID=skitse-913"));
     const QString all = facade.CollectedURLs();
     EXPECT_TRUE(all.startsWith(QStringLiteral("https://trivelsk.test/forside\r\nOvenstående vedrører Forside\r\n"
                                               "https://trivelsk.test/admin\r\nOvenstående vedrører Fordeling\r\n"

@@ -108,7 +108,7 @@ TEST_F(ReportsServerTest, EveryReportSlotOpensAPageThatShowsWhatWasAsked)
         const char* page;   // the file asked for
         QStringList values; // what the page must show of the values it was asked with, in words
     } cases[] = {
-        {"PrintSkitse", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("913")); }, "getImage.aspx", {"913"}},
+        {"PrintSkitse", [](IReportsFacade& f) { f.PrintSkitse(QStringLiteral("2")); }, "getImage.aspx", {"2"}},
         {"PrintNotatImage", [](IReportsFacade& f) { f.PrintNotatImage(QStringLiteral("5")); }, "getImage.aspx", {"5"}},
         {"PrintPlan_Protected",
          [](IReportsFacade& f) { f.PrintPlan_Protected(QStringLiteral("2")); }, // a plan of bent's unit
@@ -358,6 +358,55 @@ TEST_F(ReportsServerTest, ANotesPictureIsShownOnlyWithTheKeyOfThatNote)
     EXPECT_ANY_THROW(facade.PrintNotatImage(QStringLiteral("999999")));
     dm->testLogin(QStringLiteral("carla"), QStringLiteral("demo"));
     EXPECT_ANY_THROW(facade.PrintNotatImage(QStringLiteral("2")));
+}
+
+// "Vis skitse": the picture page shows the sketch's picture to the holder of the key the server issued
+// for that sketch, which only a person who may read its plan gets; anyone else sees only what was asked.
+TEST_F(ReportsServerTest, ASketchsPictureIsShownOnlyToThoseWhoMayReadItsPlan)
+{
+    RecordingBrowser browser;
+    TReportsFacadeADFS facade(&browser, common);
+    facade.PrintSkitse(QStringLiteral("2")); // plan 010112601's "parcel.png"
+    const QString address = browser.shownModal.value(0);
+    const Fetched shown = fetch(address);
+    ASSERT_EQ(shown.status, 200);
+    EXPECT_TRUE(shown.body.contains(QStringLiteral("<img id=\"picture\""))) << shown.body.toStdString();
+    EXPECT_TRUE(shown.body.contains(QStringLiteral("src=\"data:image/png;base64,iVBORw0KGgo")))
+        << shown.body.toStdString();
+
+    QUrl url(address);
+    const QString key = QUrlQuery(url).queryItemValue(QStringLiteral("GUID"));
+    facade.PrintNotatImage(QStringLiteral("2"));
+    const QString noteKey = QUrlQuery(QUrl(browser.shownModal.value(1))).queryItemValue(QStringLiteral("GUID"));
+    ASSERT_FALSE(noteKey.isEmpty());
+    const struct {
+        const char* what;
+        QString id;
+        QString guid;
+    } refused[] = {{"made up", QStringLiteral("2"), QStringLiteral("0123456789abcdef0123456789abcdef")},
+                   {"another sketch's", QStringLiteral("1"), key},
+                   {"a note's of the same number", QStringLiteral("2"), noteKey},
+                   {"none", QStringLiteral("2"), QString()}};
+    for (const auto& c : refused) {
+        QUrlQuery other;
+        other.addQueryItem(QStringLiteral("table"), QStringLiteral("1"));
+        other.addQueryItem(QStringLiteral("id"), c.id);
+        other.addQueryItem(QStringLiteral("GUID"), c.guid);
+        url.setQuery(other);
+        const Fetched page = fetch(url.toString());
+        EXPECT_EQ(page.status, 200) << c.what;
+        EXPECT_FALSE(page.body.contains(QStringLiteral("<img"))) << c.what;
+        EXPECT_FALSE(page.body.contains(QStringLiteral("base64"))) << c.what;
+    }
+    // The other sketch of the plan shows its own picture with its own key; a sketch that does not exist,
+    // or whose plan lies out of the user's sight, gets no key.
+    facade.PrintSkitse(QStringLiteral("1"));
+    const Fetched other = fetch(browser.shownModal.value(2));
+    EXPECT_TRUE(other.body.contains(QStringLiteral("<img id=\"picture\""))) << other.body.toStdString();
+    EXPECT_FALSE(other.body.contains(shown.body.mid(shown.body.indexOf(QStringLiteral("base64,")), 200)));
+    EXPECT_ANY_THROW(facade.PrintSkitse(QStringLiteral("999999")));
+    dm->testLogin(QStringLiteral("carla"), QStringLiteral("demo"));
+    EXPECT_ANY_THROW(facade.PrintSkitse(QStringLiteral("2")));
 }
 
 } // namespace

@@ -192,10 +192,11 @@ bool WebPart::reportAllowed(const QUrl& url, bool* keyChecked) const
     return true;
 }
 
-QString WebPart::notePicture(const web::PageTexts& texts, const QUrl& url) const
+QString WebPart::storedPicture(const web::PageTexts& texts, const QUrl& url) const
 {
-    // A note's picture (table 2) is shown to whoever holds the key the server issued
-    // for that note; any other asker sees only what was asked.
+    // A sketch's picture (table 1) and a note's (table 2) are shown to whoever holds the key the server
+    // issued for that sketch or note, only to a person who may read its plan or trial; any other asker
+    // sees only what was asked.
     if (url.fileName(QUrl::FullyDecoded).compare(QLatin1String("getimage.aspx"), Qt::CaseInsensitive) != 0)
         return QString();
     const QUrlQuery q(url);
@@ -204,28 +205,34 @@ QString WebPart::notePicture(const web::PageTexts& texts, const QUrl& url) const
             if (item.first.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return item.second;
         return QString();
     };
-    const QString id = value("id");
-    if (value("table") != QLatin1String("2") || !ReportKeys::check(m_db, QStringLiteral("notat"), id, value("GUID")))
+    const QString id = value("id"), table = value("table");
+    const bool sketch = table == QLatin1String("1");
+    if (!sketch && table != QLatin1String("2")) return QString();
+    if (!ReportKeys::check(m_db, sketch ? QStringLiteral("skitse") : QStringLiteral("notat"), id, value("GUID")))
         return QString();
     QSqlQuery f(m_db);
-    f.prepare(QStringLiteral("SELECT foto FROM notaterfoto WHERE id = ?"));
+    f.prepare(sketch ? QStringLiteral("SELECT filindhold FROM skitseindhold WHERE id = ?")
+                     : QStringLiteral("SELECT foto FROM notaterfoto WHERE id = ?"));
     f.addBindValue(id.toLongLong());
-    if (!f.exec() || !f.next() || f.value(0).isNull())
+    if (!f.exec() || !f.next() || f.value(0).isNull() || f.value(0).toByteArray().isEmpty())
         return QStringLiteral("<p id=\"noPicture\">%1</p>")
             .arg(htmlEscape(texts.text(QStringLiteral("web.noPicture"), QStringLiteral("Intet billede."))));
     const QByteArray bytes = f.value(0).toByteArray();
-    // The type the bytes are, whatever the note's extension says.
+    // The type the bytes are, whatever the file's name or the note's extension says.
     const QString mime = QMimeDatabase().mimeTypeForData(bytes).name();
     static const QStringList pictures{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
                                       QStringLiteral("image/gif")};
     if (!pictures.contains(mime))
         return QStringLiteral("<p id=\"noPicture\">%1</p>")
-            .arg(htmlEscape(
-                texts.text(QStringLiteral("web.notAPicture"), QStringLiteral("Vedhæftningen er ikke et billede."))));
+            .arg(htmlEscape(sketch ? texts.text(QStringLiteral("web.sketchNotAPicture"),
+                                                QStringLiteral("Skitsen er ikke et billede."))
+                                   : texts.text(QStringLiteral("web.notAPicture"),
+                                                QStringLiteral("Vedhæftningen er ikke et billede."))));
     return QStringLiteral("<p><img id=\"picture\" alt=\"%3\" style=\"max-width:100%;min-width:320px;height:auto\" "
                           "src=\"data:%1;base64,%2\"></p>")
         .arg(mime, QString::fromLatin1(bytes.toBase64()),
-             htmlEscape(texts.text(QStringLiteral("web.page.picture"), QStringLiteral("Billede"))));
+             htmlEscape(sketch ? texts.text(QStringLiteral("web.page.sketch"), QStringLiteral("Skitse"))
+                               : texts.text(QStringLiteral("web.page.picture"), QStringLiteral("Billede"))));
 }
 
 QByteArray WebPart::helpPage(const QString& path, bool* found) const
@@ -255,7 +262,7 @@ QByteArray WebPart::shownPage(const QHttpServerRequest& request, const web::Page
     // The file asked for stays on the page for whoever checks which report was asked.
     QString body = QStringLiteral("<h2 id=\"reportName\" data-page=\"%1\">%2</h2>")
                        .arg(htmlEscape(url.fileName(QUrl::FullyDecoded)), htmlEscape(title));
-    body += notePicture(texts, url);
+    body += storedPicture(texts, url);
     body += web::reportBody(texts, url, keyChecked);
     return page(texts, title, body);
 }

@@ -45,8 +45,8 @@ private:
     QByteArray shownPage(const QHttpServerRequest& request, const web::PageTexts& texts, bool keyChecked) const;
     // A help topic's page (help/<language>/<topic>.html); found false when there is none.
     QByteArray helpPage(const QString& path, bool* found) const;
-    // The picture of a note for a page that carries the note's key; empty otherwise.
-    QString notePicture(const web::PageTexts& texts, const QUrl& url) const;
+    // The picture of a sketch or a note for a page that carries its key; empty otherwise.
+    QString storedPicture(const web::PageTexts& texts, const QUrl& url) const;
 
     QSqlDatabase m_db;
     QString m_root;

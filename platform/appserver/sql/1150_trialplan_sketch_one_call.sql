@@ -1,0 +1,27 @@
+-- A sketch and its picture go to the server in one call, kept at a lost connection; the report page
+-- shows a sketch's picture to whoever may read its plan. Their texts in four languages.
+INSERT OR REPLACE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'AppServer', 'string.sketchFileName', 'En skitses filnavn må højst have 50 tegn og ingen mappe.'),
+    ('en', 'AppServer', 'string.sketchFileName', 'A sketch''s file name may have at most 50 characters and no folder.'),
+    ('no', 'AppServer', 'string.sketchFileName', 'En skisses filnavn kan ha høyst 50 tegn og ingen mappe.'),
+    ('sv', 'AppServer', 'string.sketchFileName', 'En skiss filnamn får ha högst 50 tecken och ingen mapp.'),
+    ('da', 'AppServer', 'string.sketchNotFound', 'Skitsen findes ikke, eller du har ikke adgang til den.'),
+    ('en', 'AppServer', 'string.sketchNotFound', 'The sketch does not exist, or you have no access to it.'),
+    ('no', 'AppServer', 'string.sketchNotFound', 'Skissen finnes ikke, eller du har ikke tilgang til den.'),
+    ('sv', 'AppServer', 'string.sketchNotFound', 'Skissen finns inte, eller så har du inte åtkomst till den.'),
+    ('da', 'AppServer', 'web.sketchNotAPicture', 'Skitsen er ikke et billede.'),
+    ('en', 'AppServer', 'web.sketchNotAPicture', 'The sketch is not a picture.'),
+    ('no', 'AppServer', 'web.sketchNotAPicture', 'Skissen er ikke et bilde.'),
+    ('sv', 'AppServer', 'web.sketchNotAPicture', 'Skissen är inte en bild.'),
+    ('da', 'frSkitse', 'string.keptSketch', 'Skitse'),
+    ('en', 'frSkitse', 'string.keptSketch', 'Sketch'),
+    ('no', 'frSkitse', 'string.keptSketch', 'Skisse'),
+    ('sv', 'frSkitse', 'string.keptSketch', 'Skiss'),
+    ('da', 'frSkitse', 'string.sketchKept', 'Forbindelsen til serveren blev afbrudt, mens skitsen "%1" blev sendt. Skitsen og dens billede er bevaret og tilbydes dig igen, når du logger på; de gemmes kun én gang.'),
+    ('en', 'frSkitse', 'string.sketchKept', 'The connection to the server was lost while the sketch "%1" was being sent. The sketch and its picture are kept and offered to you again when you sign in; they are stored only once.'),
+    ('no', 'frSkitse', 'string.sketchKept', 'Forbindelsen til serveren ble brutt mens skissen "%1" ble sendt. Skissen og bildet er bevart og tilbys deg igjen når du logger på; de lagres bare én gang.'),
+    ('sv', 'frSkitse', 'string.sketchKept', 'Anslutningen till servern bröts medan skissen "%1" skickades. Skissen och dess bild är bevarade och erbjuds dig igen när du loggar in; de sparas bara en gång.'),
+    ('da', 'frSkitse', 'string.sketchRefused', 'Skitsen "%1" blev ikke gemt: %2'),
+    ('en', 'frSkitse', 'string.sketchRefused', 'The sketch "%1" was not stored: %2'),
+    ('no', 'frSkitse', 'string.sketchRefused', 'Skissen "%1" ble ikke lagret: %2'),
+    ('sv', 'frSkitse', 'string.sketchRefused', 'Skissen "%1" sparades inte: %2');

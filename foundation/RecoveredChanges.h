@@ -71,6 +71,12 @@ extern const char* const kRecoveryLinkFieldProperty;
 // The server module a dataset's kept changes are stored again through, where its connection does not
 // tell (a kept call sends through a connection of its own).
 extern const char* const kRecoveryModuleProperty;
+// The texts a page shows a dataset's codes by where no lookup field of the dataset does (a month with
+// its season), a QVariantMap: field -> (code -> text). A code missing there is said to be missing.
+extern const char* const kRecoveryShownValuesProperty;
+// Sets them for one field from the list the page shows its codes from (each row's code and text).
+void setRecoveryShownValues(dataset::ClientDataSet& ds, const QString& field, dataset::ClientDataSet& list,
+                            const QString& codeField, const QString& textField);
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

@@ -39,7 +39,9 @@ TfrmKeptChanges::TfrmKeptChanges(KeptFolder folder, QWidget* parent) : QDialog(p
     twChanges->setWordWrap(false);
     for (const KeptPacket& p : std::as_const(m_folder.packets))
         for (const QString& line : p.lines) {
-            auto* item = new QTreeWidgetItem(twChanges, {line, p.stored ? text("string.gemt", "Gemt") : QString()});
+            // A packet stored at an earlier offer says so as a line stored now does.
+            auto* item = new QTreeWidgetItem(
+                twChanges, {line, p.stored ? keptLineResultText({KeptLineState::Stored, QString()}) : QString()});
             item->setToolTip(0, line);
         }
     twChanges->header()->setStretchLastSection(true);

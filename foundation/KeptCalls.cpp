@@ -22,8 +22,9 @@ const char* const kKeptCallWords = "words";
 // serves nothing else.
 class KeptCallServer final : public QObject, public remote::IAppServer {
 public:
-    KeptCallServer(KeptCallInvoke call, QString method, QObject* parent = nullptr)
-        : QObject(parent), m_call(std::move(call)), m_method(std::move(method))
+    KeptCallServer(KeptCallInvoke call, QString method, QObject* parent = nullptr,
+                   std::function<QString(const QString&)> refusalWords = {})
+        : QObject(parent), m_call(std::move(call)), m_method(std::move(method)), m_refusalWords(std::move(refusalWords))
     {
     }
     remote::DataPacket open(const QString&, const QString&, const QList<remote::ParamValue>&, int) override
@@ -54,7 +55,8 @@ public:
             } catch (const remote::SocketError&) {
                 throw;
             } catch (const remote::RemoteError& e) {
-                result.errors.append({r.row, 2, e.message(), remote::DeltaKind::Insert, {}});
+                const QString message = m_refusalWords ? m_refusalWords(e.message()) : e.message();
+                result.errors.append({r.row, 2, message, remote::DeltaKind::Insert, {}});
                 ++result.errorCount;
             }
         }
@@ -69,6 +71,7 @@ public:
 private:
     KeptCallInvoke m_call;
     QString m_method;
+    std::function<QString(const QString&)> m_refusalWords;
 };
 
 dataset::ClientDataSet* makeKeptCallDataSet(const KeptCallSpec& spec, QObject* parent)
@@ -90,8 +93,9 @@ dataset::ClientDataSet* makeKeptCallDataSet(const KeptCallSpec& spec, QObject* p
 // A kept call sent again: through the module's saver's connection, the call in place of an apply.
 class KeptCallSaver final : public IKeptChangeSaver {
 public:
-    KeptCallSaver(std::unique_ptr<IKeptChangeSaver> module, const QString& method)
-        : m_module(std::move(module)), m_method(method)
+    KeptCallSaver(std::unique_ptr<IKeptChangeSaver> module, const QString& method,
+                  std::function<QString(const QString&)> refusalWords)
+        : m_module(std::move(module)), m_method(method), m_refusalWords(std::move(refusalWords))
     {
     }
     remote::IAppServer& connection() override
@@ -99,7 +103,8 @@ public:
         if (!m_server) {
             remote::IAppServer* con = &m_module->connection();
             m_server = std::make_unique<KeptCallServer>(
-                [con](const QString& method, QVariantList& args) { return con->invoke(method, args); }, m_method);
+                [con](const QString& method, QVariantList& args) { return con->invoke(method, args); }, m_method,
+                nullptr, m_refusalWords);
         }
         return *m_server;
     }
@@ -136,6 +141,7 @@ public:
 private:
     std::unique_ptr<IKeptChangeSaver> m_module;
     QString m_method;
+    std::function<QString(const QString&)> m_refusalWords;
     std::unique_ptr<KeptCallServer> m_server;
 };
 
@@ -181,14 +187,15 @@ QVariant sendKeptCall(const KeptCallInvoke& call, const KeptCallSpec& spec, cons
 
 void registerKeptCall(const KeptCallSpec& spec)
 {
-    registerKeptChangeSaver(spec.module + u'/' + spec.name,
-                            [module = spec.module, method = spec.method]() -> std::unique_ptr<IKeptChangeSaver> {
-                                KeptPacket viaModule;
-                                viaModule.module = module;
-                                std::unique_ptr<IKeptChangeSaver> inner = keptChangeSaverFor(viaModule);
-                                if (!inner) return nullptr;
-                                return std::make_unique<KeptCallSaver>(std::move(inner), method);
-                            });
+    registerKeptChangeSaver(
+        spec.module + u'/' + spec.name,
+        [module = spec.module, method = spec.method, words = spec.refusalWords]() -> std::unique_ptr<IKeptChangeSaver> {
+            KeptPacket viaModule;
+            viaModule.module = module;
+            std::unique_ptr<IKeptChangeSaver> inner = keptChangeSaverFor(viaModule);
+            if (!inner) return nullptr;
+            return std::make_unique<KeptCallSaver>(std::move(inner), method, words);
+        });
 }
 
 } // namespace fennaro

@@ -20,6 +20,9 @@ struct KeptCallSpec {
     QString method;  // the method; the mark is added as its last argument
     QString name;    // the kept dataset's name (its saver is registered under module/name)
     QString caption; // how a kept line names the call, in the session's language
+    // How a refusal of the call sent again reads to its person, where the server's words carry markers
+    // the module translates (a design file's findings); without it the server's words as they stand.
+    std::function<QString(const QString& refusal)> refusalWords = {};
 };
 
 // Sends the call through call and answers its result. A refusal is thrown as the server gave it

@@ -24,6 +24,7 @@ const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
 const char* const kRecoveryCaptionSourceProperty = "fennaroRecoveryCaptionSource";
 const char* const kRecoveryLinkFieldProperty = "fennaroRecoveryLinkField";
 const char* const kRecoveryCallProperty = "fennaroRecoveryCall";
+const char* const kRecoveryShownValuesProperty = "fennaroRecoveryShownValues";
 
 namespace {
 const QString kOffered = QStringLiteral("offered");
@@ -53,6 +54,13 @@ QString valueText(const dataset::Field& f, const QVariant& v)
     return text.trimmed().isEmpty()
                ? getTranslation(QStringLiteral("global"), QStringLiteral("string.tom"), QStringLiteral("(tom)"))
                : text;
+}
+// A code the page's list does not hold: said in words, not left as a bare number.
+QString notInListText(const QString& code)
+{
+    return getTranslation(QStringLiteral("global"), QStringLiteral("string.kodeIkkeIListen"),
+                          QStringLiteral("%1 (findes ikke i listen)"))
+        .arg(code);
 }
 } // namespace
 
@@ -251,10 +259,27 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
             if (dataset::windowCaption(*code).isEmpty() && !dataset::windowCaption(*l).isEmpty())
                 w.caption = dataset::windowCaption(*l);
             w.told = [l, text](const QVariant& v) {
-                if (v.isNull() || !l->lookupDataSet()->active()) return text(v);
+                if (v.isNull() || v.toString().trimmed().isEmpty() || !l->lookupDataSet()->active()) return text(v);
                 const QString looked =
                     l->lookupDataSet()->lookup(l->lookupKeyFields(), v, l->lookupResultField()).toString();
-                return looked.isEmpty() ? text(v) : looked;
+                return looked.isEmpty() ? notInListText(text(v)) : looked;
+            };
+        }
+        // A code the page shows by a text of its own (a month with its season).
+        const QVariantMap shownAs = captionsFrom.property(kRecoveryShownValuesProperty).toMap();
+        for (auto it = shownAs.cbegin(); it != shownAs.cend(); ++it) {
+            if (it.key().compare(f.fieldName(), Qt::CaseInsensitive) != 0) continue;
+            w.told = [texts = it.value().toMap(), text](const QVariant& v) {
+                const QString code = v.isNull() ? QString() : v.toString().trimmed();
+                if (code.isEmpty()) return text(v);
+                if (const auto found = texts.constFind(code); found != texts.cend()) return found->toString();
+                // A month stored without its leading zero is the page's month all the same.
+                bool number = false;
+                const int n = code.toInt(&number);
+                if (const auto padded = texts.constFind(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+                    number && padded != texts.cend())
+                    return padded->toString();
+                return notInListText(text(v));
             };
         }
         return w;
@@ -409,6 +434,20 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         if (rows) rows->append(at);
     }
     return lines;
+}
+
+void setRecoveryShownValues(dataset::ClientDataSet& ds, const QString& field, dataset::ClientDataSet& list,
+                            const QString& codeField, const QString& textField)
+{
+    QVariantMap texts;
+    const dataset::Field* code = list.findField(codeField);
+    const dataset::Field* text = list.findField(textField);
+    if (code && text && list.active())
+        for (int r = 0; r < list.viewRowCount(); ++r)
+            texts.insert(list.valueAt(r, code->index()).toString().trimmed(), list.valueAt(r, text->index()));
+    QVariantMap all = ds.property(kRecoveryShownValuesProperty).toMap();
+    all.insert(field, texts);
+    ds.setProperty(kRecoveryShownValuesProperty, all);
 }
 
 QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVariant(const QString&)>& valueOf)

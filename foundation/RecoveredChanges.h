@@ -78,6 +78,12 @@ QString keptTrialWords(qint64 trialId);
 // A kept call's line: whose it is (its trial, as keptTrialWords names it; empty for none), what the
 // call does and the words that name what it changes on the page, each said once.
 QString keptCallLine(const QString& who, const QString& caption, const QString& words);
+// The texts a page shows a dataset's codes by where no lookup field of the dataset does (a month with
+// its season), a QVariantMap: field -> (code -> text). A code missing there is said to be missing.
+extern const char* const kRecoveryShownValuesProperty;
+// Sets them for one field from the list the page shows its codes from (each row's code and text).
+void setRecoveryShownValues(dataset::ClientDataSet& ds, const QString& field, dataset::ClientDataSet& list,
+                            const QString& codeField, const QString& textField);
 // The file of those words in a folder of kept changes.
 extern const char* const kReadableChangesFile;
 

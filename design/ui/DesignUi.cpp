@@ -6,6 +6,7 @@
 #include "FieldPlanView.h"
 #include "FsDesign.h"
 #include "KeptCalls.h"
+#include "ManualDesign.h"
 #include "TdtmCommon.h"
 
 #include <algorithm>
@@ -159,9 +160,21 @@ KeptCallSpec designTransformCall()
 
 KeptCallSpec designImportCall()
 {
-    return {QStringLiteral("rdmMidasServer"), QStringLiteral("importDesign"), QStringLiteral("cdDesignImport"),
-            designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignImport"),
-                       QStringLiteral("Design importeret fra fil"))};
+    KeptCallSpec spec{QStringLiteral("rdmMidasServer"), QStringLiteral("importDesign"),
+                      QStringLiteral("cdDesignImport"),
+                      designText(QStringLiteral("frameDs"), QStringLiteral("string.keptDesignImport"),
+                                 QStringLiteral("Design importeret fra fil"))};
+    // A file with findings sent again reads as the design tab tells them: in the session's language.
+    spec.refusalWords = [](const QString& refusal) {
+        if (!refusal.startsWith(QLatin1String(kImportFindingsMarker))) return refusal;
+        auto text = [](const QString& key) { return designText(QStringLiteral("frameDesign"), key, key); };
+        return translateImportFindings(designText(QStringLiteral("frameDesign"),
+                                                  QStringLiteral("string.ImportFromCSVNotSuccess"),
+                                                  QStringLiteral("Designet blev ikke importeret.")) +
+                                           QStringLiteral("\r\n\r\n") + refusal,
+                                       text);
+    };
+    return spec;
 }
 
 KeptCallSpec designApprovalCall()

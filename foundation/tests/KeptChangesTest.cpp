@@ -18,6 +18,8 @@
 #include "SettingsStore.h"
 #include "TdtmCommon.h"
 #include "TestDoubles.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -367,6 +369,51 @@ TEST(KeptAtSignIn, TheMessageListsWhatWasKeptAndALostConnectionWhileOfferingEnds
     // Nothing was stored: the folder is offered again at the next sign-in.
     EXPECT_TRUE(recoveredChangeFolders().contains(folders[0]));
     dm.reset();
+}
+
+// A packet stored at an earlier offer, shown again beside one still to store, reads as stored in the
+// session's language, as a line stored now does.
+TEST(KeptAtSignIn, ALineStoredEarlierReadsStoredInTheSessionsLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Paths::overrideAll(dir.path());
+    SettingsStore::setUserStoreFile(dir.filePath(QStringLiteral("user.ini")));
+    const auto unpath = qScopeGuard([] {
+        SettingsStore::setUserStoreFile(QString());
+        Paths::overrideAll(QString());
+    });
+    fennaro::testing::AppServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    {
+        QFile f(Paths::programDir() + QStringLiteral("connection.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[SocketConnection]\nAddress=127.0.0.1\nPort=%1\n").arg(server.port()).toUtf8());
+    }
+    ScriptedPrompt prompt;
+    ScopedServices services(&prompt);
+    auto dm = std::make_unique<TdtmCommon>(QStringList{});
+    dm->testLogin(QStringLiteral("eva"), QStringLiteral("demo"));
+    initTranslation(*dm, TTranslator::instance());
+    const auto closeStrings = qScopeGuard([] { TTranslator::instance().closeLanguageStrings(); });
+    for (const char* language : {"en", "sv", "no"}) {
+        SCOPED_TRACE(language);
+        dm->setLanguageId(QString::fromLatin1(language));
+        LoadLanguageStringsFromDatabase(*dm);
+        KeptFolder folder;
+        folder.folder = dir.path();
+        KeptPacket stored;
+        stored.lines = {QStringLiteral("Norm01 - Crops, Code 1: Weight: 1000 → 1111")};
+        stored.stored = true;
+        KeptPacket waiting;
+        waiting.lines = {QStringLiteral("Norm01 - Crops, Code 2: Weight: 1000 → 1200")};
+        folder.packets << stored << waiting;
+        TfrmKeptChanges window(folder);
+        ASSERT_EQ(window.twChanges->topLevelItemCount(), 2);
+        EXPECT_EQ(window.twChanges->topLevelItem(0)->text(1), keptLineResultText({KeptLineState::Stored, QString()}));
+        EXPECT_NE(window.twChanges->topLevelItem(0)->text(1), QStringLiteral("Gemt"));
+        EXPECT_TRUE(window.twChanges->topLevelItem(1)->text(1).isEmpty());
+    }
 }
 
 namespace {

@@ -130,6 +130,68 @@ TEST_F(NormEditor, OwnerLanguageAndCountryRulesAreTheServers)
     EXPECT_EQ(c->applyUpdates(0), 0);
 }
 
+// The database does not store a save (a check it makes only as the save ends): the person reads why in
+// the session's language, nothing of it is stored, and the next save starts afresh and is stored. The
+// same for a new item.
+TEST_F(NormEditor, ASaveTheDatabaseDoesNotStoreIsToldInTheSessionsLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* changes;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"sv", "Ändringarna kunde inte sparas.", "Den nya normposten kunde inte sparas."},
+        {"en", "The changes could not be saved.", "The new item could not be saved."},
+        {"no", "Endringene kunne ikke lagres.", "Det nye normelementet kunne ikke lagres."},
+        {"da", "Ændringerne kunne ikke gemmes.", "Det nye normemne kunne ikke gemmes."},
+    };
+    // A row that points at no item, found out only as the save ends.
+    db(u"CREATE TABLE norm_save_held (ref INTEGER REFERENCES norm13_common (id) DEFERRABLE INITIALLY DEFERRED)"_qs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        login(u"eva"_qs);
+        m_common->setLanguageId(QString::fromLatin1(c.language));
+        ClientDataSet* ds = open(13);
+        ASSERT_TRUE(go(ds, u"130001"_qs));
+        const QString typed = ds->fieldByName(u"LSNBET"_qs).asString() + u" x"_qs;
+        ds->edit();
+        ds->fieldByName(u"LSNBET"_qs).setValue(typed);
+        ds->post();
+        db(u"CREATE TRIGGER norm_save_hold AFTER UPDATE ON norm13_common BEGIN INSERT INTO norm_save_held VALUES "
+           "(-1); END"_qs);
+        QString told;
+        try {
+            ds->applyUpdates(0);
+        } catch (const remote::RemoteError& e) {
+            told = e.message();
+        }
+        EXPECT_EQ(told, QString::fromUtf8(c.changes));
+        EXPECT_EQ(ds->changeCount(), 1) << "the change waits to be saved again";
+        db(u"DROP TRIGGER norm_save_hold"_qs);
+        EXPECT_EQ(ds->applyUpdates(0), 0) << "the next save is stored";
+        ds->refresh();
+        ASSERT_TRUE(go(ds, u"130001"_qs));
+        EXPECT_EQ(ds->fieldByName(u"LSNBET"_qs).asString(), typed);
+
+        const int items = db(u"SELECT count(*) FROM norm13_common"_qs).toInt();
+        db(u"CREATE TRIGGER norm_save_hold AFTER INSERT ON norm13_common BEGIN INSERT INTO norm_save_held VALUES "
+           "(-1); END"_qs);
+        QVariantList args{u"norm13"_qs, u"DK"_qs, QString(), QString()};
+        told.clear();
+        try {
+            m_dm->shConNormer()->invoke(u"addNorm"_qs, args);
+        } catch (const remote::RemoteError& e) {
+            told = e.message();
+        }
+        EXPECT_EQ(told, QString::fromUtf8(c.item));
+        db(u"DROP TRIGGER norm_save_hold"_qs);
+        EXPECT_EQ(db(u"SELECT count(*) FROM norm13_common"_qs).toInt(), items) << "no item half made";
+        m_dm->shConNormer()->invoke(u"addNorm"_qs, args);
+        EXPECT_EQ(db(u"SELECT count(*) FROM norm13_common"_qs).toInt(), items + 1);
+    }
+}
+
 TEST_F(NormEditor, RolesOutsideThreeToFiveOnlyRead)
 {
     login(u"anna"_qs); // role 1

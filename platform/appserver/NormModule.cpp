@@ -183,6 +183,13 @@ QString rangeRefusal(CallContext& ctx, const QString& nr, const QString& field, 
                      {name, QString::number(range->min, 'g', 12), QString::number(range->max, 'g', 12)});
 }
 
+// The database would not start a save (another save holds it).
+QString normNoTransactionText(CallContext& ctx)
+{
+    return kit::text(ctx, QStringLiteral("string.normIngenTransaktion"),
+                     QStringLiteral("Databasen kunne ikke begynde at gemme. Prøv igen."));
+}
+
 QString countryLanguage(CallContext& ctx, const QString& country)
 {
     QSqlQuery q = run(ctx, QStringLiteral("SELECT default_languageid FROM countries WHERE countryid = :c"),
@@ -281,7 +288,7 @@ TableSpec editSpec(const NormDef& n)
             ++result.errorCount;
         };
         const QString ownLanguage = countryLanguage(ctx, ctx.session.countryId);
-        if (!ctx.db.transaction()) throw DatabaseError(QStringLiteral("No transaction"));
+        if (!ctx.db.transaction()) throw DatabaseError(normNoTransactionText(ctx));
         try {
             for (const remote::DeltaRow& r : delta.rows) {
                 if (maxErrors >= 0 && result.errorCount > maxErrors) break;
@@ -483,10 +490,14 @@ TableSpec editSpec(const NormDef& n)
             ctx.db.rollback();
             throw;
         }
-        if (result.errorCount > 0)
+        if (result.errorCount > 0) {
             ctx.db.rollback();
-        else if (!ctx.db.commit())
-            throw DatabaseError(QStringLiteral("The changes could not be saved"));
+        } else if (!ctx.db.commit()) {
+            // Nothing of it is stored, and the next save starts afresh.
+            ctx.db.rollback();
+            throw DatabaseError(kit::text(ctx, QStringLiteral("string.normAendringerIkkeGemt"),
+                                          QStringLiteral("Ændringerne kunne ikke gemmes.")));
+        }
         return result;
     };
     return spec;
@@ -678,7 +689,7 @@ QVariant addNorm(MethodCall& c)
                 kit::text(ctx, QStringLiteral("string.normChooseGroup"), QStringLiteral("Vælg en gruppe.")));
         grp = g;
     }
-    if (!ctx.db.transaction()) throw DatabaseError(QStringLiteral("No transaction"));
+    if (!ctx.db.transaction()) throw DatabaseError(normNoTransactionText(ctx));
     try {
         // The next free code: the table's number and four digits. A measurement parameter's
         // third digit is its group (the pickers' tabs and the samples go by it): 07, the group
@@ -728,7 +739,9 @@ QVariant addNorm(MethodCall& c)
                 .arg(n->table("language"), n->table("common_id"), n->table("common")),
             v);
         run(ctx, QStringLiteral("INSERT INTO %1 (countryid, lsnnr) VALUES (:o, :l)").arg(n->table("country")), v);
-        if (!ctx.db.commit()) throw DatabaseError(QStringLiteral("The new item could not be saved"));
+        if (!ctx.db.commit())
+            throw DatabaseError(kit::text(ctx, QStringLiteral("string.normNytIkkeGemt"),
+                                          QStringLiteral("Det nye normemne kunne ikke gemmes.")));
         c.args[3] = lsnnr;
         return QVariant();
     } catch (...) {

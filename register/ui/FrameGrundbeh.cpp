@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "NotatDialog.h"
 #include "PageSupport.h"
+#include "RecoveredChanges.h"
 #include "RegisterCommands.h"
 #include "RegisterDialogs.h"
 #include "RegisterKeptChanges.h"
@@ -16,6 +17,7 @@
 #include "TdtmCommon.h"
 #include "TdtmMain.h"
 #include "TranslateForm.h"
+#include "Translation.h"
 #include "TreatmentPicker.h"
 
 #include <QApplication>
@@ -35,6 +37,20 @@ namespace fennaro {
 using dataset::ClientDataSet;
 
 namespace {
+// A check box's stored "Ja" or "Nej" reads in a kept line as yes or no in the session's language.
+void grundbehKeptCheckWords(ClientDataSet& ds, const QString& field)
+{
+    ClientDataSet words;
+    words.addField(QStringLiteral("kode"), remote::FieldType::String, 3);
+    words.addField(QStringLiteral("tekst"), remote::FieldType::String, 30);
+    words.createDataSet();
+    words.appendRecord({QStringLiteral("Ja"),
+                        getTranslation(QStringLiteral("global"), QStringLiteral("string.ja"), QStringLiteral("Ja"))});
+    words.appendRecord({QStringLiteral("Nej"),
+                        getTranslation(QStringLiteral("global"), QStringLiteral("string.nej"), QStringLiteral("Nej"))});
+    setRecoveryShownValues(ds, field, words, QStringLiteral("kode"), QStringLiteral("tekst"));
+}
+
 QLabel* helpLabel(const char* name, const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -96,6 +112,13 @@ void TframeGrundbeh::build()
     m_months = makeMonthList(text(QStringLiteral("string.efteraar"), QStringLiteral("efterår")),
                              text(QStringLiteral("string.foraar"), QStringLiteral("forår")),
                              text(QStringLiteral("string.sommer"), QStringLiteral("sommer")));
+    // A kept month reads as the page shows it, with its season.
+    setRecoveryShownValues(*d->cdOrg_stof(), QStringLiteral("PLOVTID"), *m_months, QStringLiteral("kode"),
+                           QStringLiteral("tekst"));
+    setRecoveryShownValues(*d->cdOrg_st1(), QStringLiteral("UDB_TID"), *m_months, QStringLiteral("kode"),
+                           QStringLiteral("tekst"));
+    grundbehKeptCheckWords(*d->cdOrg_stof(), QStringLiteral("H_NEDM"));
+    grundbehKeptCheckWords(*d->cdorg50notater(), QStringLiteral("Halm"));
     m_rotation = makeGroupCopy(d->cdNorm27(), 1);
     m_manure = makeGroupCopy(d->cdNorm27(), 2);
     m_certainty = makeGroupCopy(d->cdNorm27(), 3);

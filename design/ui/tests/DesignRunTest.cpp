@@ -12,8 +12,11 @@
 #include "RegisterKeptChanges.h"
 #include "RemoteErrors.h"
 #include "SecondSession.h"
+#include "Translation.h"
+#include "TranslationServer.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -596,6 +599,82 @@ TEST_F(DesignRunLost, AnImportOfADesignFile)
                           EXPECT_NE(after.plots, before.plots) << "every plot is stored again from the file";
                           EXPECT_EQ(shape(after), shape(before)) << "the file's layout is the one exported";
                       });
+}
+
+// The connection is lost as a file with findings is imported: sent again after the sign-in it is
+// refused, and the kept-changes window and the question tell why in the session's language, the
+// findings' markers as the design tab shows them, never as the server writes them.
+TEST_F(DesignRunLost, AnImportOfAFileWithFindingsIsRefusedInTheSessionsLanguage)
+{
+    openTrial(kBlockTrial);
+    const QString file = m_dir.filePath(QStringLiteral("0100126010001.csv"));
+    {
+        QVariantList exported{kBlockTrial, QString()};
+        ASSERT_TRUE(eva().callBack(QStringLiteral("rdmMidasServer"), QStringLiteral("getExportToCsv"), exported))
+            << eva().lastError().toStdString();
+        QStringList lines =
+            exported.value(1).toString().split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        lines[1] = lines[1].section(u';', 0, -2) + QStringLiteral(";x"); // a level that is no number
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    }
+    const StoredDesign before = stored(kBlockTrial);
+    DesignRunFileChosenAsServerEnds files;
+    files.file = file;
+    files.meanwhile = [this] {
+        m_server.kill();
+        remote::SharedConnection* con = m_main->shConTovelund();
+        EXPECT_TRUE(QTest::qWaitFor([con] { return !con->connected(); }, fennaro::testing::patientMs(5000)));
+    };
+    ScopedServices withFile(&m_prompt, &m_shell, nullptr, nullptr, &files);
+    m_prompt.answers.enqueue(PromptButton::Yes); // replace the design
+    EXPECT_THROW(
+        TManuelDesignHighLevel::ImporterDesignFraCSVExcelActionExecute(m_host.get(), QStringLiteral("Importer")),
+        remote::SocketError);
+    struct : IRestarter {
+        void restart() override {}
+    } restarter;
+    m_dm->setRestarter(&restarter);
+    if (!m_dm->RestartingPCVL()) m_dm->restartPCvl();
+    const QString folder = m_dm->lastRecoveryFile();
+    ASSERT_FALSE(folder.isEmpty()) << "nothing was kept";
+    std::optional<KeptFolder> kept = KeptFolder::read(folder);
+    ASSERT_TRUE(kept);
+    for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdDesignImport"),
+                                                                              Qt::FindDirectChildrenOnly))
+        delete d;
+    m_tab.reset();
+    m_host.reset();
+    m_main.reset();
+    TLookupHandler::FreeInstance();
+    m_dm.reset();
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+
+    // Bent signs in again, in English this time.
+    m_dm = std::make_unique<TdtmCommon>(switches());
+    m_dm->testLogin(QStringLiteral("bent"), QStringLiteral("demo"));
+    initTranslation(*m_dm, TTranslator::instance());
+    const auto closeStrings = qScopeGuard([] { TTranslator::instance().closeLanguageStrings(); });
+    m_dm->setLanguageId(QStringLiteral("en"));
+    LoadLanguageStringsFromDatabase(*m_dm);
+    m_prompt.asked.clear();
+    const QList<QList<KeptLineResult>> results = storeKeptChanges(*kept);
+    ASSERT_EQ(results.size(), 1);
+    ASSERT_EQ(results[0].size(), 1);
+    EXPECT_EQ(results[0][0].state, KeptLineState::NotStored);
+    const QString told = keptLineResultText(results[0][0]);
+    const QString asked = everythingAsked();
+    EXPECT_TRUE(told.contains(QStringLiteral("The design was not imported"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Error no. 1"))) << told.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("The design was not imported"))) << asked.toStdString();
+    for (const char* raw : {"Error number", "Errorcode", "Other errors (possible", "string.", "Designet"}) {
+        EXPECT_FALSE(told.contains(QLatin1String(raw))) << raw << " in " << told.toStdString();
+        EXPECT_FALSE(asked.contains(QLatin1String(raw))) << raw << " in " << asked.toStdString();
+    }
+    EXPECT_EQ(stored(kBlockTrial), before) << "a file with findings is not imported";
 }
 
 // Bent imports a design file over the design his page shows, while eva has stored her wizard's design

@@ -43,13 +43,19 @@ struct BasicListCase {
     const char* otherValue;  // a query for that change's value
     const char* expectedOther;
     const char* rowWord; // how a kept line names a row of trial 2 (none: by its own fields)
+    // What the kept lines of trial 2's rows say as the page shows it, and what they never say, '|' between.
+    const char* shownWords = nullptr;
+    const char* rawWords = nullptr;
 };
 
 const BasicListCase kBasicListCases[] = {
     {BasicList::Treatments, "markbeh", "kardex_id", nullptr, nullptr, nullptr, nullptr},
     {BasicList::FiveYears, "org_stof", "kardex_id",
      "UPDATE org_stof SET AFGRNR = '5' WHERE kardex_id = 2 AND AAR = '2023'",
-     "SELECT AFGRNR FROM org_stof WHERE kardex_id = 2 AND AAR = '2023'", "5", "Høstår 2021"},
+     "SELECT AFGRNR FROM org_stof WHERE kardex_id = 2 AND AAR = '2023'", "5", "Høstår 2021",
+     // A month with its season; a crop the list does not hold said to be missing.
+     "Pløjet måned: 09-efterår|Pløjet måned: 11-efterår|Afgrøde: 3 (findes ikke i listen)",
+     "måned: 09;|måned: 11;|Afgrøde: 3;"},
     {BasicList::FiftyYears, "org50notater", "kardex_id",
      "UPDATE org50notater SET Saedskifte_lsnnr = '270013' WHERE kardex_id = 2",
      "SELECT Saedskifte_lsnnr FROM org50notater WHERE kardex_id = 2", "270013",
@@ -258,6 +264,10 @@ TEST_P(BasicTreatmentCommandsBy, TheCommandWithTheServerGoneIsKept)
     // Every field as the page names it: no field's own name, no row named by its key, no title's line break.
     for (const char* raw : {"PLOVAAR", "UDB_AAR", "id: ", "- ", "~"})
         EXPECT_FALSE(listed.contains(QLatin1String(raw))) << raw << " in " << listed.toStdString();
+    for (const QString& w : QString::fromUtf8(c.shownWords ? c.shownWords : "").split(u'|', Qt::SkipEmptyParts))
+        EXPECT_TRUE(listed.contains(w)) << w.toStdString() << " not in " << listed.toStdString();
+    for (const QString& w : QString::fromUtf8(c.rawWords ? c.rawWords : "").split(u'|', Qt::SkipEmptyParts))
+        EXPECT_FALSE(listed.contains(w)) << w.toStdString() << " in " << listed.toStdString();
     EXPECT_EQ(count(c, 2), before);
 }
 

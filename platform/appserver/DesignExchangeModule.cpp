@@ -261,11 +261,7 @@ void storePositions(CallContext& ctx, qint64 id, const std::vector<Plot>& plots,
                       &ctx.session);
         Database::run(ctx.db, QStringLiteral("UPDATE kardex SET RAEKKER = :r WHERE id = :id"), v, &ctx.session);
         // The call's own mark, in the same transaction: sent again after a lost answer, it is not run twice.
-        if (!mark.isEmpty())
-            Database::run(ctx.db,
-                          QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, "
-                                         "'designtransform', :id)"),
-                          {{QStringLiteral("token"), mark}, {QStringLiteral("id"), id}}, &ctx.session);
+        kit::recordMark(ctx, mark, QStringLiteral("designtransform"), id);
     });
 }
 
@@ -902,11 +898,7 @@ ImportResult checkAndImport(CallContext& ctx, qint64 id, const QString& text, co
         Database::run(ctx.db, QStringLiteral("UPDATE kardex SET RAEKKER = :r, DESIGNOP = 'Ja' WHERE id = :id"), rv,
                       &ctx.session);
         // The call's own mark, in the same transaction: sent again after a lost answer, it is not run twice.
-        if (!mark.isEmpty())
-            Database::run(ctx.db,
-                          QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, "
-                                         "'designimport', :id)"),
-                          {{QStringLiteral("token"), mark}, {QStringLiteral("id"), id}}, &ctx.session);
+        kit::recordMark(ctx, mark, QStringLiteral("designimport"), id);
     });
     return finish(int(plots.size()));
 }
@@ -935,13 +927,7 @@ QVariant importDesign(MethodCall& c)
 {
     const qint64 id = c.args.value(0).toLongLong();
     const QString mark = c.args.value(3).toString().left(64);
-    if (!mark.isEmpty() &&
-        scalar(c.ctx,
-               QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = "
-                              "'designimport'"),
-               {{QStringLiteral("token"), mark}})
-            .isValid())
-        return 1;
+    if (kit::markedRow(c.ctx, mark, QStringLiteral("designimport")).isValid()) return 1;
     requireImportable(c.ctx, id);
     const ImportResult res = checkAndImport(c.ctx, id, c.args.value(1).toString(), c.args.value(2), mark);
     if (!res.success)
@@ -1000,13 +986,7 @@ QVariant transformDesign(MethodCall& c)
     const int size = c.args.value(2).toInt();
     const QVariant layout = c.args.value(3);
     const QString mark = c.args.value(4).toString().left(64);
-    if (!mark.isEmpty() &&
-        scalar(c.ctx,
-               QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = "
-                              "'designtransform'"),
-               {{QStringLiteral("token"), mark}})
-            .isValid())
-        return 1;
+    if (kit::markedRow(c.ctx, mark, QStringLiteral("designtransform")).isValid()) return 1;
     switch (kind) {
     case 1:
     case 2:

@@ -199,14 +199,7 @@ QVariant saveDesignRun(MethodCall& c)
     // The client's own mark of the call: a call whose answer was lost with the connection and that is
     // sent again after the restart is answered as stored, never stored twice.
     const QString mark = c.args.value(6).toString().left(64);
-    const BoundValues marked{{QStringLiteral("token"), mark},
-                             {QStringLiteral("t"), QStringLiteral("designrun")},
-                             {QStringLiteral("id"), id}};
-    if (!mark.isEmpty() &&
-        scalar(ctx, QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :t"),
-               {{QStringLiteral("token"), mark}, {QStringLiteral("t"), QStringLiteral("designrun")}})
-            .isValid())
-        return 1;
+    if (kit::markedRow(ctx, mark, QStringLiteral("designrun")).isValid()) return 1;
     inTransaction(ctx, [&] {
         // What the person saw: the parameter row and the stored layout.
         QStringList cols;
@@ -258,10 +251,7 @@ QVariant saveDesignRun(MethodCall& c)
                      {{QStringLiteral("id"), id}, {QStringLiteral("log"), logArg.toString()}});
         }
         // In the same transaction: a refused call leaves no mark.
-        if (!mark.isEmpty())
-            exec(ctx,
-                 QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :t, :id)"),
-                 marked);
+        kit::recordMark(ctx, mark, QStringLiteral("designrun"), id);
     });
     return 1;
 }

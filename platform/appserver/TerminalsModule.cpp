@@ -39,6 +39,7 @@
 #include <QSqlQuery>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 
 namespace fennaro::appserver {
 namespace {
@@ -509,19 +510,111 @@ struct ValueRule {
     double max = 99999;
 };
 
-ValueRule valueRuleOf(CallContext& ctx, qint64 parmId)
-{
-    QSqlQuery q = Database::run(ctx.db,
-                                QStringLiteral("SELECT n.min, n.max, n.formater FROM maalparm p LEFT JOIN "
-                                               "reg_norm n ON n.norm = '07' AND n.lsnnr = p.LSNNR WHERE p.id = :p"),
-                                {{QStringLiteral("p"), parmId}}, &ctx.session);
-    ValueRule rule;
-    if (!q.next()) return rule;
-    rule.date = q.value(2).toString().trimmed().compare(QLatin1String("dato"), Qt::CaseInsensitive) == 0;
-    if (!q.value(0).isNull()) rule.min = q.value(0).toDouble();
-    if (!q.value(1).isNull()) rule.max = q.value(1).toDouble();
-    return rule;
-}
+// Rows written a batch per statement: the statement's text holds %1 where the batch's tuples of
+// placeholders go, and one prepared statement serves every full batch. Rows are written in the
+// order they were added, as one statement a row would write them. The values are bound on the
+// connection itself: a row of the exchange is bound hundreds of thousands of times.
+class HtBatchedRows {
+public:
+    HtBatchedRows(const QSqlDatabase& db, QString sql, int width)
+        : m_db(Database::sqliteHandle(db)), m_sql(std::move(sql)), m_width(width)
+    {
+    }
+    HtBatchedRows(const HtBatchedRows&) = delete;
+    HtBatchedRows& operator=(const HtBatchedRows&) = delete;
+    ~HtBatchedRows()
+    {
+        for (sqlite3_stmt* stmt : std::as_const(m_statements))
+            sqlite3_finalize(stmt);
+    }
+    void add(std::initializer_list<QVariant> row)
+    {
+        for (const QVariant& v : row)
+            m_pending.append(v);
+        if (m_pending.size() >= kRows * m_width) flush();
+    }
+    void flush()
+    {
+        const int rows = int(m_pending.size() / m_width);
+        if (rows == 0) return;
+        sqlite3_stmt* stmt = statementFor(rows);
+        for (int i = 0; i < int(m_pending.size()); ++i)
+            Database::bindValue(stmt, i + 1, m_pending.at(i));
+        m_pending.clear();
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+private:
+    static constexpr int kRows = 100;
+    sqlite3_stmt* statementFor(int rows)
+    {
+        if (const auto it = m_statements.constFind(rows); it != m_statements.cend()) return *it;
+        if (!m_db) throw DatabaseError(QStringLiteral("statement failed: no SQLite connection"));
+        const QString tuple = QStringLiteral("(?") + QStringLiteral(", ?").repeated(m_width - 1) + u')';
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples << tuple;
+        const QByteArray sql = m_sql.arg(tuples.join(QStringLiteral(", "))).toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QStringLiteral("statement failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        }
+        m_statements.insert(rows, stmt);
+        return stmt;
+    }
+    sqlite3* m_db;
+    QString m_sql;
+    int m_width;
+    QVariantList m_pending;
+    QHash<int, sqlite3_stmt*> m_statements;
+};
+
+// What one trial's update writes its values with, prepared once for all its parameters: the
+// value rule's lookup (norm 07 is a view over every norm, costly to prepare) and each level's
+// values by row id, a batch per statement.
+class HtValueWriter {
+public:
+    explicit HtValueWriter(CallContext& ctx)
+        : m_rule(ctx.db), m_forsmaal(ctx.db, updateSql(QStringLiteral("forsmaal")), 2),
+          m_ledmaal(ctx.db, updateSql(QStringLiteral("ledmaal")), 2),
+          m_parcmaal(ctx.db, updateSql(QStringLiteral("parcmaal")), 2)
+    {
+        m_rule.setForwardOnly(true);
+        if (!m_rule.prepare(QStringLiteral("SELECT n.min, n.max, n.formater FROM maalparm p LEFT JOIN reg_norm n ON "
+                                           "n.norm = '07' AND n.lsnnr = p.LSNNR WHERE p.id = ?")))
+            throw DatabaseError(QStringLiteral("statement failed: %1").arg(m_rule.lastError().text()));
+    }
+    ValueRule rule(qint64 parmId)
+    {
+        m_rule.bindValue(0, parmId);
+        if (!m_rule.exec()) throw DatabaseError(m_rule.lastError().text());
+        ValueRule rule;
+        if (m_rule.next()) {
+            rule.date = m_rule.value(2).toString().trimmed().compare(QLatin1String("dato"), Qt::CaseInsensitive) == 0;
+            if (!m_rule.value(0).isNull()) rule.min = m_rule.value(0).toDouble();
+            if (!m_rule.value(1).isNull()) rule.max = m_rule.value(1).toDouble();
+        }
+        m_rule.finish();
+        return rule;
+    }
+    // The value rows of a level (F, L or P), each as [row id, value].
+    HtBatchedRows& values(const QString& level)
+    {
+        return level == u"F" ? m_forsmaal : level == u"L" ? m_ledmaal : m_parcmaal;
+    }
+
+private:
+    static QString updateSql(const QString& table)
+    {
+        return QStringLiteral("UPDATE %1 SET VAERDI = v.column2 FROM (VALUES %2) AS v WHERE %1.id = v.column1")
+            .arg(table, QStringLiteral("%1"));
+    }
+    QSqlQuery m_rule;
+    HtBatchedRows m_forsmaal, m_ledmaal, m_parcmaal;
+};
 
 QString numberText(double v)
 {
@@ -601,12 +694,12 @@ QHash<qint64, QVariant> sentValues(CallContext& ctx, qint64 terminalId, qint64 p
 // fails its parameter's checks is left out and named, and so is one for a plot or treatment
 // the trial does not have. A value the terminal holds as it was given is not written: what
 // the PC changed since stays.
-ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint64 parmId, const QString& level,
-                      const QJsonObject& p, const QHash<int, QJsonValue>& taken)
+ValuesOut writeValues(CallContext& ctx, HtValueWriter& writer, qint64 terminalId, qint64 kardexId, qint64 parmId,
+                      const QString& level, const QJsonObject& p, const QHash<int, QJsonValue>& taken)
 {
     ValuesOut out;
     const QJsonArray values = p.value(QLatin1String("values")).toArray();
-    const ValueRule rule = valueRuleOf(ctx, parmId);
+    const ValueRule rule = writer.rule(parmId);
     const QHash<qint64, QVariant> sent = sentValues(ctx, terminalId, parmId, level);
     struct Row {
         qint64 id = 0;
@@ -629,16 +722,25 @@ ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint
         }
         return QVariant(*x);
     };
-    QSqlQuery upd(ctx.db);
-    upd.prepare(QStringLiteral("UPDATE %1 SET VAERDI = :v WHERE id = :id")
-                    .arg(level == u"F"   ? QStringLiteral("forsmaal")
-                         : level == u"L" ? QStringLiteral("ledmaal")
-                                         : QStringLiteral("parcmaal")));
+    // The values to write, by row: a row given twice keeps the later value, as written one after
+    // the other; they are written together, a batch per statement, when the parameter is read.
+    QList<std::pair<qint64, QVariant>> writes;
+    QHash<qint64, qsizetype> writeAt;
     const auto store = [&](const QVariant& value, qint64 id) {
-        upd.bindValue(QStringLiteral(":v"), value);
-        upd.bindValue(QStringLiteral(":id"), id);
-        if (!upd.exec()) throw DatabaseError(upd.lastError().text());
+        if (const auto at = writeAt.constFind(id); at != writeAt.cend())
+            writes[*at].second = value;
+        else {
+            writeAt.insert(id, writes.size());
+            writes.append({id, value});
+        }
         ++out.written;
+    };
+    const auto written = [&]() -> ValuesOut {
+        HtBatchedRows& rows = writer.values(level);
+        for (const auto& [id, value] : std::as_const(writes))
+            rows.add({id, value});
+        rows.flush();
+        return out;
     };
     const auto rows = [&](const QString& sql) {
         QList<Row> list;
@@ -660,7 +762,7 @@ ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint
             }
             if (const std::optional<QVariant> value = take(pair, row.first())) store(*value, row.first().id);
         }
-        return out;
+        return written();
     }
     if (level == u"L") {
         createMaalinger(ctx, kardexId, parmId, 2);
@@ -683,7 +785,7 @@ ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint
             const std::optional<QVariant> value = take(pair, led.at(unit - 1));
             if (value && !value->isNull()) store(*value, led.at(unit - 1).id);
         }
-        return out;
+        return written();
     }
     createMaalinger(ctx, kardexId, parmId, 3);
     // Plot values by internal plot number.
@@ -703,7 +805,7 @@ ValuesOut writeValues(CallContext& ctx, qint64 terminalId, qint64 kardexId, qint
         const std::optional<QVariant> value = take(pair, *plot);
         if (value && !value->isNull()) store(*value, plot->id);
     }
-    return out;
+    return written();
 }
 
 // A part of what one terminal sent for one parameter, in a form that compares equal when sent again.
@@ -788,6 +890,8 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
 {
     QJsonArray timesOut, parmsOut, askOut;
     bool changed = false; // something of the terminal's was taken over
+    HtValueWriter writer(ctx);
+    qint64 resultDue = -1; // a plot parameter whose values were written: the trial's result is due again
     for (const QJsonValue& tv : in.value(QLatin1String("times")).toArray()) {
         const QJsonObject t = tv.toObject();
         // Codes are compared as the terminal shows them: "A9 " is A9.
@@ -923,12 +1027,12 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
                                                      ? QStringLiteral("Ja")
                                                      : QStringLiteral("Nej")}});
                 if (valuesNew) {
-                    const ValuesOut v = writeValues(ctx, terminalId, kardexId, row.id, level, p, taken.values);
+                    const ValuesOut v = writeValues(ctx, writer, terminalId, kardexId, row.id, level, p, taken.values);
                     written = v.written;
                     if (!v.problem.isEmpty()) out.insert(QStringLiteral("problem"), v.problem);
                     if (!v.refused.isEmpty()) out.insert(QStringLiteral("refusedValues"), v.refused);
                     if (!v.dropped.isEmpty()) out.insert(QStringLiteral("droppedValues"), v.dropped);
-                    if (written > 0 && level == u"P") calcResult(ctx, row.id);
+                    if (written > 0 && level == u"P") resultDue = row.id;
                 }
                 // Only readings that were new against what the terminal was given or stored: the
                 // parameter came back as it was taken over or given.
@@ -975,6 +1079,7 @@ QJsonObject updateTrial(CallContext& ctx, qint64 terminalId, qint64 kardexId, co
         }
     }
     if (!askOut.isEmpty()) return QJsonObject{{QStringLiteral("ask"), askOut}}; // rolled back by the caller
+    if (resultDue >= 0) calcResult(ctx, resultDue);
     // The trial's change stamps move only when something of the terminal's was taken over (the
     // exchange builds the files of every trial it took registrations from again all the same).
     if (changed)
@@ -997,9 +1102,10 @@ void recordSentValues(CallContext& ctx, qint64 terminalId, const QByteArray& sen
          QStringLiteral("DELETE FROM ht_sent WHERE terminal_id = :t AND kardex_id NOT IN (SELECT kardex_id FROM "
                         "forsoeg_terminal WHERE terminal_id = :t)"),
          t);
-    QSqlQuery ins(ctx.db);
-    ins.prepare(QStringLiteral("INSERT OR REPLACE INTO ht_sent (terminal_id, kardex_id, maalparm_id, niveau, row_id, "
-                               "vaerdi) VALUES (?, ?, ?, ?, ?, ?)"));
+    HtBatchedRows ins(ctx.db,
+                      QStringLiteral("INSERT OR REPLACE INTO ht_sent (terminal_id, kardex_id, maalparm_id, niveau, "
+                                     "row_id, vaerdi) VALUES %1"),
+                      6);
     for (const QJsonValue& tv : QJsonDocument::fromJson(sent).array()) {
         const QJsonObject trial = tv.toObject();
         const qint64 k = trial.value(QLatin1String("k")).toInteger();
@@ -1038,12 +1144,12 @@ void recordSentValues(CallContext& ctx, qint64 terminalId, const QByteArray& sen
                 const auto row = rows.constFind(pair.at(0).toInt());
                 if (row == rows.cend()) continue;
                 if (pair.at(1).isNull() && level != u"F") continue;
-                for (const QVariant& b : {QVariant(terminalId), QVariant(k), QVariant(id), QVariant(level),
-                                          QVariant(*row), numberOrNull(pair.at(1))})
-                    ins.addBindValue(b);
-                if (!ins.exec()) throw DatabaseError(ins.lastError().text());
+                ins.add({QVariant(terminalId), QVariant(k), QVariant(id), QVariant(level), QVariant(*row),
+                         numberOrNull(pair.at(1))});
             }
         }
+        // A trial's rows are written before another trial's record is cleared.
+        ins.flush();
     }
 }
 

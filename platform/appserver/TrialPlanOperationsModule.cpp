@@ -347,15 +347,9 @@ void registerOperations(Registry& r)
             const qint64 id = c.args.value(0).toLongLong();
             writablePlan(c.ctx, id);
             const QString mark = c.args.value(2).toString().left(64);
-            const BoundValues marked{{QStringLiteral("token"), mark},
-                                     {QStringLiteral("t"), QStringLiteral("godkendplan")},
-                                     {QStringLiteral("p"), id}};
-            if (!mark.isEmpty() &&
-                scalar(c.ctx,
-                       QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = :t "
-                                      "AND row_id = :p"),
-                       marked)
-                    .isValid())
+            // The mark answers only for the plan it was recorded with.
+            if (const QVariant done = kit::markedRow(c.ctx, mark, QStringLiteral("godkendplan"));
+                done.isValid() && done.toLongLong() == id)
                 return scalar(c.ctx, QStringLiteral("SELECT GODKENDT FROM planid WHERE id = :p"),
                               {{QStringLiteral("p"), id}});
             // A plan approved meanwhile (another person, another window) keeps its approval and deadline.
@@ -409,11 +403,7 @@ void registerOperations(Registry& r)
                      QStringLiteral("UPDATE planid SET GODKENDT = :g, GLOBDATO = :g, FORDDATO = :d WHERE id = :p"),
                      {{QStringLiteral("p"), id}, {QStringLiteral("g"), stamp}, {QStringLiteral("d"), stored}});
                 // In the same transaction: a refused call leaves no mark.
-                if (!mark.isEmpty())
-                    exec(c.ctx,
-                         QStringLiteral(
-                             "INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, :t, :p)"),
-                         marked);
+                kit::recordMark(c.ctx, mark, QStringLiteral("godkendplan"), id);
                 return 0;
             });
             return QVariant(stamp);
@@ -542,13 +532,7 @@ void registerOperations(Registry& r)
             const int count = planFactorCount(c.args.value(3));
             const bool standardModel = c.args.value(4).toInt() == 1;
             const QString mark = c.args.value(5).toString().left(64);
-            if (!mark.isEmpty() &&
-                scalar(c.ctx,
-                       QStringLiteral("SELECT row_id FROM stored_insert_marks WHERE token = :token AND table_name = "
-                                      "'plandesigntype'"),
-                       {{QStringLiteral("token"), mark}})
-                    .isValid())
-                return QVariant(count);
+            if (kit::markedRow(c.ctx, mark, QStringLiteral("plandesigntype")).isValid()) return QVariant(count);
             writablePlan(c.ctx, id);
             if (!scalar(c.ctx, QStringLiteral("SELECT 1 FROM reg_norm WHERE norm = '12' AND lsnnr = :t"),
                         {{QStringLiteral("t"), chosen}})
@@ -568,11 +552,7 @@ void registerOperations(Registry& r)
                      {{QStringLiteral("t"), chosen}, {QStringLiteral("p"), id}});
                 planDeleteFactorsAbove(c.ctx, id, count);
                 planAddFactorNames(c.ctx, id, count);
-                if (!mark.isEmpty())
-                    exec(c.ctx,
-                         QStringLiteral("INSERT INTO stored_insert_marks (token, table_name, row_id) VALUES (:token, "
-                                        "'plandesigntype', :p)"),
-                         {{QStringLiteral("token"), mark}, {QStringLiteral("p"), id}});
+                kit::recordMark(c.ctx, mark, QStringLiteral("plandesigntype"), id);
                 return 0;
             });
             return QVariant(count);

@@ -364,6 +364,43 @@ TEST_F(Exchange, TheServerChecksWhatATerminalUploads)
     EXPECT_EQ(db("SELECT count(*) FROM detaillog WHERE kardex_id = 501").toInt(), logs501 + 1);
 }
 
+// A plot read twice in one upload keeps its later reading, each reading counted as written,
+// and the plot beside it keeps its own.
+TEST_F(Exchange, APlotReadTwiceInOneUploadKeepsItsLaterReading)
+{
+    const int other = db("SELECT min(INTNR) FROM design WHERE kardex_id = 501 AND INTNR > 101").toInt();
+    ASSERT_GT(other, 101);
+    const QJsonObject p{
+        {QStringLiteral("niveau"), QStringLiteral("P")},
+        {QStringLiteral("lsnnr"), QStringLiteral("075001")},
+        {QStringLiteral("hasValues"), true},
+        {QStringLiteral("units"), 0},
+        {QStringLiteral("fields"), QJsonObject{{QStringLiteral("maal_nr"), 1},
+                                               {QStringLiteral("stadium"), QString()},
+                                               {QStringLiteral("suptxt"), QString()},
+                                               {QStringLiteral("ht_status"), 1},
+                                               {QStringLiteral("mp_ok"), QStringLiteral("Nej")}}},
+        {QStringLiteral("values"), QJsonArray{QJsonArray{101, 7.5}, QJsonArray{other, 3.125}, QJsonArray{101, 8.25}}}};
+    const QByteArray payload =
+        QJsonDocument(QJsonObject{{QStringLiteral("times"),
+                                   QJsonArray{QJsonObject{{QStringLiteral("maaltid"), QStringLiteral("A7")},
+                                                          {QStringLiteral("mtbetnr"), QString()},
+                                                          {QStringLiteral("params"), QJsonArray{p}}}}}})
+            .toJson(QJsonDocument::Compact);
+    const QJsonObject reply = QJsonDocument::fromJson(m_ht->updateTrial(1, 501, payload)).object();
+    const QJsonObject parm = reply.value(u"params"_qs).toArray().first().toObject();
+    EXPECT_EQ(parm.value(u"state"_qs).toString(), u"written");
+    EXPECT_EQ(parm.value(u"written"_qs).toInt(), 3);
+    const auto stored = [this](int plot) {
+        return db(QStringLiteral("SELECT v.VAERDI FROM parcmaal v JOIN maalparm p ON p.id = v.maalparm_id JOIN maaltid "
+                                 "m ON m.id = p.maaltid_id WHERE m.kardex_id = 501 AND m.MAALTID = 'A7' AND "
+                                 "p.LSNNR = '075001' AND v.INTNR = %1")
+                      .arg(plot));
+    };
+    EXPECT_EQ(stored(101), QVariant(8.25));
+    EXPECT_EQ(stored(other), QVariant(3.125));
+}
+
 // A date that is no date: a measurement time with one is refused in the answer, with
 // the reason in the person's language, and nothing is made for it; a parameter with one
 // is refused alone. A time with a good date is made with it.

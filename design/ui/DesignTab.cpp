@@ -1205,3 +1205,5 @@ void TframeDesign::printDesign()
 }
 
 } // namespace fennaro
+
+#include "moc_DesignTab.cpp"

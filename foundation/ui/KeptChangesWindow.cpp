@@ -117,3 +117,5 @@ bool offerRecoveredChanges()
 }
 
 } // namespace fennaro
+
+#include "moc_KeptChangesWindow.cpp"

@@ -1169,3 +1169,5 @@ void TfrmBehtidEdit::editSupbeh()
 }
 
 } // namespace fennaro
+
+#include "moc_FrameForsbeh.cpp"

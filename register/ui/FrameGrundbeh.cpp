@@ -682,3 +682,5 @@ bool TframeGrundbeh::runCommand(const QString& name)
 }
 
 } // namespace fennaro
+
+#include "moc_FrameGrundbeh.cpp"

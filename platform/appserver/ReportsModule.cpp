@@ -20,6 +20,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace reports_module {
 
 using remote::ServerMethodError;
 
@@ -93,10 +94,12 @@ QVariant issueKey(MethodCall& c, const QString& kind)
     return key;
 }
 
+} // namespace reports_module
 } // namespace
 
 bool ReportKeys::check(QSqlDatabase db, const QString& kind, const QString& id, const QString& key)
 {
+    using namespace reports_module;
     if (key.isEmpty() || id.isEmpty()) return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT issued FROM report_keys WHERE key = ? AND kind = ? AND object_id = ?"));
@@ -111,6 +114,7 @@ bool ReportKeys::check(QSqlDatabase db, const QString& kind, const QString& id, 
 
 bool ReportKeys::knownPrintLink(QSqlDatabase db, const QString& id)
 {
+    using namespace reports_module;
     bool ok = false;
     const qlonglong n = id.toLongLong(&ok);
     if (!ok) return false;
@@ -122,6 +126,7 @@ bool ReportKeys::knownPrintLink(QSqlDatabase db, const QString& id)
 
 void registerReportsModule(Registry& r)
 {
+    using namespace reports_module;
     common(
         r, QStringLiteral("printLinkUserLoginId"),
         [](MethodCall& c) {

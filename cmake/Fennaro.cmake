@@ -32,11 +32,19 @@ set(FENNARO_TEST_DEBUG $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 # the sanitizers check as much as before.
 set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
 
-# fennaro_library(<name> [QT <components...>] [LIBS <libs...>] [SOURCES <files...>])
+# The module windows (pages, dialogs, their models and delegates) are optimised
+# lightly (-O1) too: they wait on a person and on the server, and a window unit
+# compiles in four fifths of its time at -O2. What does real work
+# keeps the build type's -O2: the design library, the datasets and the remote
+# protocol, the grids, the modules' data code and the stand-in servers.
+set(FENNARO_WINDOW_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
+
+# fennaro_library(<name> [WINDOWS] [LIBS <libs...>] [SOURCES <files...>])
 # A static library of one folder. Without SOURCES, every .cpp/.h directly in
-# the calling folder is taken (tests/ and sub-folders are not).
+# the calling folder is taken (tests/ and sub-folders are not). WINDOWS: a
+# module's windows, compiled with FENNARO_WINDOW_OPT.
 function(fennaro_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -44,6 +52,9 @@ function(fennaro_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
+  if(ARG_WINDOWS)
+    target_compile_options(${name} PRIVATE ${FENNARO_WINDOW_OPT})
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 

@@ -425,3 +425,5 @@ QRect TdtmCommon::loadFormPos(const QString& formName, const QRect& current)
 }
 
 } // namespace fennaro
+
+#include "moc_TdtmCommon.cpp"

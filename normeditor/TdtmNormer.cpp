@@ -381,3 +381,5 @@ void TdtmNormer::ensureCountryRow(const QString& lsnnr, const QString& countryId
 }
 
 } // namespace fennaro::normeditor
+
+#include "moc_TdtmNormer.cpp"

@@ -658,3 +658,5 @@ void TMapPointerHandler::ShowMapCoordOnUI(bool coordDefined, double markerLatitu
 }
 
 } // namespace fennaro
+
+#include "moc_MapPointer.cpp"

@@ -349,3 +349,5 @@ void TStatistiskeBeregningerLogic::FinishCurrentKardex()
 }
 
 } // namespace fennaro
+
+#include "moc_StatistiskeBeregninger.cpp"

@@ -1473,3 +1473,5 @@ bool TdtmMain::IsAndenNoegleOk(int kardexId, const QString& andenNoegle)
 }
 
 } // namespace fennaro
+
+#include "moc_TdtmMain.cpp"

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-httpserver-dev qt6-websockets-dev
   libgtest-dev libgmock-dev libsqlite3-dev libgl-dev libgeographiclib-dev
-  xvfb xauth openbox libjs-leaflet
+  xvfb xauth xfonts-base openbox libjs-leaflet
   adwaita-icon-theme
   qt6-translations-l10n
   locales
@@ -23,7 +23,11 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  # Only what the list names and what it depends on: the recommended extras (GTK 3 and its Qt
+  # theme, Vulkan drivers, CJK fonts, openbox's settings tool) are not used by the build, the
+  # tests or the program, and cost a new machine their download and unpacking. The X server's
+  # fixed fonts, a recommendation of xvfb, are named above.
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Let ccache share objects between checkouts in different folders (CI clones).

@@ -1084,3 +1084,5 @@ QString TdtmTrialPlan::tr(const QString& key, const QString& def) const
 }
 
 } // namespace fennaro
+
+#include "moc_TdtmTrialPlan.cpp"

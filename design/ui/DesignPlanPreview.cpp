@@ -320,3 +320,5 @@ std::unique_ptr<IShowDesignForPlan> ShowDesignForPlan(DesignNormSource designNor
 }
 
 } // namespace fennaro
+
+#include "moc_DesignPlanPreview.cpp"

@@ -1224,3 +1224,5 @@ void TframeDesign::printDesign()
 }
 
 } // namespace fennaro
+
+#include "moc_DesignTab.cpp"

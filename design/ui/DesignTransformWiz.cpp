@@ -364,3 +364,5 @@ int TDesignTransformWizController::Execute(const QString& Title)
 }
 
 } // namespace fennaro
+
+#include "moc_DesignTransformWiz.cpp"

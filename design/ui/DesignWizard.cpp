@@ -1290,3 +1290,5 @@ void TdlDesignGuide::reject()
 }
 
 } // namespace fennaro
+
+#include "moc_DesignWizard.cpp"

@@ -422,3 +422,5 @@ void TFieldPlanView::changeEvent(QEvent* event)
 }
 
 } // namespace fennaro
+
+#include "moc_FieldPlanView.cpp"

@@ -196,3 +196,5 @@ void installRecoveryCollector()
 }
 
 } // namespace fennaro
+
+#include "moc_Application.cpp"

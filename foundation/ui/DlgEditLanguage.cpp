@@ -190,3 +190,5 @@ void TdlgEditLanguage::reject()
 }
 
 } // namespace fennaro
+
+#include "moc_DlgEditLanguage.cpp"

@@ -437,3 +437,5 @@ void markShownField(QWidget* editor, dataset::ClientDataSet* ds, const QString& 
 }
 
 } // namespace fennaro
+
+#include "moc_FieldLinks.cpp"

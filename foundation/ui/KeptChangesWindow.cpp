@@ -122,3 +122,5 @@ bool offerRecoveredChanges()
 }
 
 } // namespace fennaro
+
+#include "moc_KeptChangesWindow.cpp"

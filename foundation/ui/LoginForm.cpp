@@ -163,3 +163,5 @@ void TfrmLogin::btnOKClick()
 }
 
 } // namespace fennaro
+
+#include "moc_LoginForm.cpp"

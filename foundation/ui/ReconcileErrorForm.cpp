@@ -466,3 +466,5 @@ void TReconcileErrorForm::setRunner(std::function<int(QDialog*)> runner)
 }
 
 } // namespace fennaro
+
+#include "moc_ReconcileErrorForm.cpp"

@@ -773,3 +773,5 @@ void TfrmAbout::changeEvent(QEvent* event)
 }
 
 } // namespace fennaro
+
+#include "moc_StartMain.cpp"

@@ -114,3 +114,5 @@ void TfrmStartup::StartUp()
 }
 
 } // namespace fennaro
+
+#include "moc_Startup.cpp"

@@ -107,3 +107,5 @@ void showDownloadDialog(const QString& msg, const QString& exeurl)
 }
 
 } // namespace fennaro
+
+#include "moc_DownloadDialog.cpp"

@@ -811,3 +811,5 @@ void TfrmPrintBrowser::browseToNewUrl()
 }
 
 } // namespace fennaro
+
+#include "moc_PrintBrowser.cpp"

@@ -293,3 +293,5 @@ void TDBComboBox::refresh()
 }
 
 } // namespace fennaro::normeditor
+
+#include "moc_DbControls.cpp"

@@ -95,3 +95,5 @@ void TdlgAddNorm::accept()
 }
 
 } // namespace fennaro::normeditor
+
+#include "moc_DlgAddNorm.cpp"

@@ -192,3 +192,5 @@ void TdlgEditCountry::done(int r)
 }
 
 } // namespace fennaro::normeditor
+
+#include "moc_DlgEditCountry.cpp"

@@ -1016,3 +1016,5 @@ bool TfrmNormEdit::canClose()
 }
 
 } // namespace fennaro::normeditor
+
+#include "moc_NormEdit.cpp"

@@ -120,3 +120,5 @@ void AppServer::onNewConnection()
 }
 
 } // namespace fennaro::appserver
+
+#include "moc_AppServer.cpp"

@@ -17,6 +17,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace common_module {
 
 using remote::DatabaseError;
 using remote::FieldType;
@@ -340,10 +341,12 @@ void registerProviders(Registry& r)
     r.addProvider({kCommon, QStringLiteral("prvLanguage_add"), ProviderEntry::Kind::Table, add.name});
 }
 
+} // namespace common_module
 } // namespace
 
 void registerCommonModule(Registry& registry)
 {
+    using namespace common_module;
     registry.addModule(kCommon);
     registry.addModule(kRdmServer);
     registry.addModule(kRdmNormer);

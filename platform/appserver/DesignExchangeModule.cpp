@@ -26,6 +26,7 @@
 namespace fennaro::appserver {
 
 namespace {
+namespace design_exchange_module {
 
 using remote::DatabaseError;
 using remote::FieldType;
@@ -972,9 +973,11 @@ void registerCsvMethods(Registry& r)
     r.addMethod(std::move(imp));
 }
 
+} // namespace design_exchange_module
 } // namespace
 
 namespace {
+namespace design_exchange_module {
 
 // A transformation sent as one call with its own mark (args: trial, kind 1..4, size, the stamp of the
 // layout it was chosen on, the mark): a call whose answer was lost with the connection is sent again
@@ -1006,10 +1009,12 @@ QVariant transformDesign(MethodCall& c)
     return 1;
 }
 
+} // namespace design_exchange_module
 } // namespace
 
 void registerDesignExchangeModule(Registry& r)
 {
+    using namespace design_exchange_module;
     registerCsvMethods(r);
     registerTransformations(r);
     constexpr kit::MethodsOf method{kit::Module::Register};

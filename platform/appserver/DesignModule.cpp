@@ -14,6 +14,7 @@
 namespace fennaro::appserver {
 
 namespace {
+namespace design_module {
 
 const QString kRdmServer = kit::moduleName(kit::Module::Register);
 constexpr int kMaxLevels = 999; // of one factor; far above what a field holds
@@ -194,11 +195,13 @@ void registerDesignMethods(Registry& r)
     r.addStatement(renumber);
 }
 
+} // namespace design_module
 } // namespace
 
 // The design-parameter row of a trial whose design is not approved yet.
 void registerDesignParameters(Registry& r)
 {
+    using namespace design_module;
     TableSpec t;
     t.name = QStringLiteral("register.prvfsdesign");
     t.table = QStringLiteral("fsdesign");
@@ -241,6 +244,7 @@ void registerDesignParameters(Registry& r)
 
 void registerDesignModule(Registry& r)
 {
+    using namespace design_module;
     registerDesignMethods(r);
     registerDesignParameters(r);
     TableSpec t;

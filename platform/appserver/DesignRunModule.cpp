@@ -21,6 +21,7 @@
 namespace fennaro::appserver {
 
 namespace {
+namespace design_run_module {
 
 using remote::ServerMethodError;
 
@@ -102,10 +103,12 @@ QString runConflict(CallContext& ctx)
                      QStringLiteral("En anden bruger har ændret forsøgets design, efter du åbnede wizarden."));
 }
 
+} // namespace design_run_module
 } // namespace
 
 QString storedLayoutStamp(CallContext& ctx, qint64 trialId)
 {
+    using namespace design_run_module;
     QList<remote::LayoutPlot> plots;
     QSqlQuery q = Database::run(ctx.db,
                                 QStringLiteral("SELECT id, coalesce(rk, 0), coalesce(parcnr, 0), coalesce(gent, 0), "
@@ -127,6 +130,7 @@ QString storedLayoutStamp(CallContext& ctx, qint64 trialId)
 }
 
 namespace {
+namespace design_run_module {
 
 // args: trial, the parameters as the wizard left them, the parameters as the person saw them, the
 // stamp of the layout the person saw, the plots (null: the layout is left as it is) and the listing
@@ -256,10 +260,12 @@ QVariant saveDesignRun(MethodCall& c)
     return 1;
 }
 
+} // namespace design_run_module
 } // namespace
 
 void registerDesignRunModule(Registry& r)
 {
+    using namespace design_run_module;
     constexpr kit::MethodsOf method{kit::Module::Register};
     method(r, QStringLiteral("saveDesignRun"), saveDesignRun, 6, 7);
 }

@@ -14,6 +14,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace measurement_module {
 
 using remote::DatabaseError;
 const QString kRdm = kit::moduleName(kit::Module::Register);
@@ -23,10 +24,12 @@ constexpr kit::MethodsOf method{kit::Module::Register};
 
 const char* const kValueTables[] = {"forsmaal", "ledmaal", "parcmaal"};
 
+} // namespace measurement_module
 } // namespace
 
 qint64 trialOfParm(CallContext& ctx, qint64 parmId)
 {
+    using namespace measurement_module;
     const QVariant k =
         scalar(ctx, QStringLiteral("SELECT kardex_id FROM maalparm WHERE id = :id"), {{QStringLiteral("id"), parmId}});
     if (!k.isValid())
@@ -37,6 +40,7 @@ qint64 trialOfParm(CallContext& ctx, qint64 parmId)
 
 QString maalparmTwiceRefusal(CallContext& ctx, qint64 maaltidId, const QString& lsnnr, qint64 self)
 {
+    using namespace measurement_module;
     const QVariant other =
         scalar(ctx,
                QStringLiteral("SELECT 1 FROM maalparm WHERE maaltid_id = :t AND LSNNR = :l AND id <> "
@@ -49,6 +53,7 @@ QString maalparmTwiceRefusal(CallContext& ctx, qint64 maaltidId, const QString& 
 
 QString maalparmLevelRefusal(CallContext& ctx, const QVariantMap& row)
 {
+    using namespace measurement_module;
     // Checked on the row as written: value rows of another level than the one it now has.
     const QVariant mismatch = scalar(
         ctx,
@@ -64,6 +69,7 @@ QString maalparmLevelRefusal(CallContext& ctx, const QVariantMap& row)
 
 void registerMeasurementModule(Registry& r)
 {
+    using namespace measurement_module;
     // copyMaalparm(source id, target id, include values): date, stage and area, and with the values
     // also the value rows (matched by plot or level, the target's own rows replaced).
     method(
@@ -152,6 +158,7 @@ namespace fennaro::appserver {
 // parameters in one measurement time, their value rows empty. Answers the trial id.
 void registerMeasurementTestHooks(Registry& r)
 {
+    using namespace measurement_module;
     MethodEntry m;
     m.name = QStringLiteral("testMakeMeasurementTrial");
     m.minArgs = 4;

@@ -26,6 +26,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace norm_module {
 
 using remote::DatabaseError;
 using remote::DeltaKind;
@@ -842,10 +843,12 @@ void setQueries(QList<NormDef>& defs)
     }
 }
 
+} // namespace norm_module
 } // namespace
 
 void registerNormModule(Registry& registry)
 {
+    using namespace norm_module;
     QList<NormDef> defs = norms();
     setQueries(defs);
     for (const NormDef& n : std::as_const(defs)) {

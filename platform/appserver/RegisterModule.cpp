@@ -24,6 +24,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace register_module {
 
 using remote::DatabaseError;
 using remote::FieldType;
@@ -988,12 +989,14 @@ void registerWindowStatements(Registry& r)
                              QStringLiteral("Result B")));
 }
 
+} // namespace register_module
 } // namespace
 
 // Norm texts in the session's language: the translation where there is one (reg_norm_language),
 // reg_norm's Danish text otherwise. Rows, codes and order stay those of reg_norm (alias n).
 QString normTextJoin(const QString& norm, const QString& code)
 {
+    using namespace register_module;
     return QStringLiteral("LEFT JOIN reg_norm_language t ON t.norm = %1 AND t.lsnnr = %2 "
                           "AND t.languageid = :ses_textLanguageId AND t.languageid <> 'da'")
         .arg(norm, code);
@@ -1001,6 +1004,7 @@ QString normTextJoin(const QString& norm, const QString& code)
 
 QString normText(const QString& danish, int size, const QString& as)
 {
+    using namespace register_module;
     return QStringLiteral("substr(coalesce(nullif(t.lsnbet_text, ''), %1), 1, %2) AS %3")
         .arg(danish, QString::number(size), as);
 }
@@ -1008,6 +1012,7 @@ QString normText(const QString& danish, int size, const QString& as)
 // Benchmarks: a large unit built on request (--test-hooks only), never part of the demo data.
 void registerRegisterTestHooks(Registry& r)
 {
+    using namespace register_module;
     MethodEntry m;
     m.name = QStringLiteral("testMakeLargeUnit");
     m.minArgs = 3;
@@ -1090,6 +1095,7 @@ void registerRegisterTestHooks(Registry& r)
 
 void registerRegisterModule(Registry& registry)
 {
+    using namespace register_module;
     registerProviders(registry);
     registerNormProcedures(registry);
     registerStatements(registry);

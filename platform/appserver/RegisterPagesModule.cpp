@@ -17,6 +17,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace register_pages_module {
 
 using remote::DatabaseError;
 using remote::FieldType;
@@ -320,10 +321,12 @@ void registerStatements(Registry& r)
     r.addStatement(kontakt);
 }
 
+} // namespace register_pages_module
 } // namespace
 
 void registerRegisterPagesModule(Registry& registry)
 {
+    using namespace register_pages_module;
     registerMethods(registry);
     registerProviders(registry);
     registerStatements(registry);

@@ -26,6 +26,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace register_treatments_module {
 
 using remote::DatabaseError;
 using remote::FieldType;
@@ -1059,10 +1060,12 @@ void registerWeeklyPlanMethods(Registry& r)
         1, 2);
 }
 
+} // namespace register_treatments_module
 } // namespace
 
 void registerRegisterTreatmentsModule(Registry& registry)
 {
+    using namespace register_treatments_module;
     registerProviders(registry);
     registerBasicTreatmentMethods(registry);
     registerTrialTreatmentMethods(registry);

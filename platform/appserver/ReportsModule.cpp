@@ -20,6 +20,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace reports_module {
 
 using remote::ServerMethodError;
 
@@ -102,10 +103,12 @@ QVariant issueKey(MethodCall& c, const QString& kind)
     return key;
 }
 
+} // namespace reports_module
 } // namespace
 
 bool ReportKeys::check(QSqlDatabase db, const QString& kind, const QString& id, const QString& key)
 {
+    using namespace reports_module;
     if (key.isEmpty() || id.isEmpty()) return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT issued FROM report_keys WHERE key = ? AND kind = ? AND object_id = ?"));
@@ -120,6 +123,7 @@ bool ReportKeys::check(QSqlDatabase db, const QString& kind, const QString& id, 
 
 bool ReportKeys::knownPrintLink(QSqlDatabase db, const QString& id)
 {
+    using namespace reports_module;
     bool ok = false;
     const qlonglong n = id.toLongLong(&ok);
     if (!ok) return false;
@@ -131,6 +135,7 @@ bool ReportKeys::knownPrintLink(QSqlDatabase db, const QString& id)
 
 void registerReportsModule(Registry& r)
 {
+    using namespace reports_module;
     common(
         r, QStringLiteral("printLinkUserLoginId"),
         [](MethodCall& c) {

@@ -423,3 +423,5 @@ QCborMap Session::invoke(const QString& module, const QCborMap& request)
 }
 
 } // namespace fennaro::appserver
+
+#include "moc_Session.cpp"

@@ -15,6 +15,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace start_module {
 
 QString setting(QSqlDatabase db, const QString& name)
 {
@@ -34,10 +35,12 @@ int intSetting(QSqlDatabase db, const QString& name, int fallback)
 // Methods of the common server object.
 constexpr kit::MethodsOf method{kit::Module::Common};
 
+} // namespace start_module
 } // namespace
 
 QString helpAddressColumn(const QString& stored)
 {
+    using namespace start_module;
     // A stored address of the form "help/<topic>.html" names a page of this server's
     // web part; it is given in the session's language. Any other address stands as stored.
     return QStringLiteral("CASE WHEN %1 LIKE 'help/%' THEN coalesce((SELECT value FROM server_settings WHERE name = "
@@ -46,6 +49,7 @@ QString helpAddressColumn(const QString& stored)
 }
 
 namespace {
+namespace start_module {
 
 // The web part's root (the sign-in audience) with a page folder; no web part: "".
 QString webAddress(QSqlDatabase db, const QString& folder)
@@ -54,10 +58,12 @@ QString webAddress(QSqlDatabase db, const QString& folder)
     return root.isEmpty() ? QString() : root + folder;
 }
 
+} // namespace start_module
 } // namespace
 
 int defaultLedPrDelblok(int levels, int minK, int maxK)
 {
+    using namespace start_module;
     // Near the square root of the levels, within the offered range.
     const int k = levels > 0 ? int(std::lround(std::sqrt(double(levels)))) : minK;
     return std::clamp(k, minK, std::max(minK, maxK));
@@ -65,6 +71,7 @@ int defaultLedPrDelblok(int levels, int minK, int maxK)
 
 void registerStartModule(Registry& r)
 {
+    using namespace start_module;
     const struct {
         const char* name;
         const char* folder;

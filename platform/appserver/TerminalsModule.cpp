@@ -43,6 +43,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace terminals_module {
 
 using remote::DatabaseError;
 using remote::FieldType;
@@ -1519,10 +1520,12 @@ void registerMethods(Registry& r)
         3, 3);
 }
 
+} // namespace terminals_module
 } // namespace
 
 void registerTerminalsModule(Registry& registry)
 {
+    using namespace terminals_module;
     registerProviders(registry);
     registerMethods(registry);
 }
@@ -1531,6 +1534,7 @@ void registerTerminalsModule(Registry& registry)
 // time and parameters at plot level, every value empty.
 void registerTerminalsTestHooks(Registry& r)
 {
+    using namespace terminals_module;
     method(
         r, QStringLiteral("testMakeHtBenchData"),
         [](MethodCall& c) {

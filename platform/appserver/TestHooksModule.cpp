@@ -13,16 +13,19 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace test_hooks_module {
 
 using remote::FieldType;
 
 // Test hooks answer before a login: methods of the common server object.
 constexpr kit::MethodsOf method{kit::Module::Common};
 
+} // namespace test_hooks_module
 } // namespace
 
 void registerTestHooksModule(Registry& r)
 {
+    using namespace test_hooks_module;
     method(
         r, QStringLiteral("testForceKeepAlive"),
         [](MethodCall& c) {

@@ -20,6 +20,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace trial_plan_measurements_module {
 
 using remote::DatabaseError;
 using remote::ServerMethodError;
@@ -377,16 +378,19 @@ void registerMethods(Registry& r)
         3, 3);
 }
 
+} // namespace trial_plan_measurements_module
 } // namespace
 
 void registerTrialPlanMeasurementsModule(Registry& registry)
 {
+    using namespace trial_plan_measurements_module;
     registerProviders(registry);
     registerMethods(registry);
 }
 
 qint64 copyMaaltidp(CallContext& ctx, qint64 time, qint64 toPlan)
 {
+    using namespace trial_plan_measurements_module;
     return copyTime(ctx, time, toPlan);
 }
 

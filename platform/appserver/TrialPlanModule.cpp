@@ -20,6 +20,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace trial_plan_module {
 
 using remote::ServerMethodError;
 
@@ -322,6 +323,7 @@ void registerMethods(Registry& r)
               QStringLiteral("SELECT GODKENDT IS NOT NULL FROM planid WHERE id = :p"));
 }
 
+} // namespace trial_plan_module
 } // namespace
 
 namespace trialplan {
@@ -329,12 +331,14 @@ namespace trialplan {
 // A plan the session may see and change, by id; refused otherwise. Answers its unit.
 int writablePlan(CallContext& ctx, qint64 planId)
 {
+    using namespace trial_plan_module;
     return AccessPolicy::requireWritablePlan(ctx, planId).unit;
 }
 
 // Why the session may not change the plan; empty when it may.
 QString planWriteRefusal(CallContext& ctx, qint64 planId)
 {
+    using namespace trial_plan_module;
     try {
         AccessPolicy::requireWritablePlan(ctx, planId);
         return QString();
@@ -345,6 +349,7 @@ QString planWriteRefusal(CallContext& ctx, qint64 planId)
 
 bool planInLastYear(CallContext& ctx, qint64 id)
 {
+    using namespace trial_plan_module;
     return scalar(ctx, lastYearSql(), {{QStringLiteral("p"), id}}).toInt() != 0;
 }
 
@@ -352,6 +357,7 @@ bool planInLastYear(CallContext& ctx, qint64 id)
 
 int trialPlanVisibleUnit(CallContext& ctx, qint64 planId)
 {
+    using namespace trial_plan_module;
     try {
         return AccessPolicy::requireVisiblePlan(ctx, planId).unit;
     } catch (const remote::ServerMethodError&) {
@@ -361,6 +367,7 @@ int trialPlanVisibleUnit(CallContext& ctx, qint64 planId)
 
 void registerTrialPlanModule(Registry& registry)
 {
+    using namespace trial_plan_module;
     registerProviders(registry);
     registerStatements(registry);
     registerMethods(registry);

@@ -17,6 +17,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace trial_plan_operations_module {
 
 using kit::fieldsOf;
 using kit::now;
@@ -635,10 +636,12 @@ void registerOperationStatements(Registry& r)
     r.addStatement(next);
 }
 
+} // namespace trial_plan_operations_module
 } // namespace
 
 void registerTrialPlanOperationsModule(Registry& registry)
 {
+    using namespace trial_plan_operations_module;
     registerOperations(registry);
     registerOperationStatements(registry);
 }

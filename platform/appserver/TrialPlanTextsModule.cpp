@@ -21,6 +21,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace trial_plan_texts_module {
 
 using remote::DatabaseError;
 using remote::FieldType;
@@ -417,10 +418,12 @@ void registerMethods(Registry& r)
         3, 4);
 }
 
+} // namespace trial_plan_texts_module
 } // namespace
 
 void registerTrialPlanTextsModule(Registry& registry)
 {
+    using namespace trial_plan_texts_module;
     registerProviders(registry);
     registerStatements(registry);
     registerMethods(registry);

@@ -28,6 +28,7 @@
 
 namespace fennaro::appserver {
 namespace {
+namespace trial_plan_treatments_module {
 
 using kit::columns;
 using remote::DatabaseError;
@@ -674,10 +675,12 @@ void registerPlanTreatments(Registry& r)
         2, 2);
 }
 
+} // namespace trial_plan_treatments_module
 } // namespace
 
 void registerTrialPlanTreatmentsModule(Registry& registry)
 {
+    using namespace trial_plan_treatments_module;
     registerPlanTreatments(registry);
 }
 

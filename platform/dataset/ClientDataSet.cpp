@@ -842,3 +842,5 @@ void ClientDataSet::deleteRecord()
 }
 
 } // namespace fennaro::dataset
+
+#include "moc_ClientDataSet.cpp"

@@ -179,3 +179,5 @@ Qt::ItemFlags ClientDataSetModel::flags(const QModelIndex& index) const
 }
 
 } // namespace fennaro::dataset
+
+#include "moc_ClientDataSetModel.cpp"

@@ -92,3 +92,5 @@ QVariant SharedConnection::call(const QString& method, QVariantList args)
 }
 
 } // namespace fennaro::remote
+
+#include "moc_SharedConnection.cpp"

@@ -412,3 +412,5 @@ QVariant SocketConnection::call(const QString& method, QVariantList args)
 }
 
 } // namespace fennaro::remote
+
+#include "moc_SocketConnection.cpp"

@@ -278,3 +278,5 @@ void showListedFields(ColumnGridView* grid, dataset::ClientDataSetModel* model)
 }
 
 } // namespace fennaro
+
+#include "moc_DataGrid.cpp"

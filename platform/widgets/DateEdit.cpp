@@ -194,3 +194,5 @@ void TDateEdit::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace fennaro
+
+#include "moc_DateEdit.cpp"

@@ -288,3 +288,5 @@ void TEditGridView::currentChanged(const QModelIndex& current, const QModelIndex
 }
 
 } // namespace fennaro
+
+#include "moc_EditGrid.cpp"

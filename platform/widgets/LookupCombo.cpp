@@ -194,3 +194,5 @@ void TwwDBLookupCombo::chosen(int index)
 }
 
 } // namespace fennaro
+
+#include "moc_LookupCombo.cpp"

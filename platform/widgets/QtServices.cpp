@@ -417,3 +417,5 @@ void installQtServices()
 }
 
 } // namespace fennaro
+
+#include "moc_QtServices.cpp"

@@ -66,3 +66,7 @@ void RadioGroup::rebuild()
 }
 
 } // namespace fennaro
+
+#include "moc_RadioGroup.cpp"
+// The frame (Frame.h) has no source file of its own.
+#include "moc_Frame.cpp"

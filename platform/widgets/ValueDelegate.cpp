@@ -240,3 +240,5 @@ bool TValueDelegate::eventFilter(QObject* object, QEvent* event)
 }
 
 } // namespace fennaro
+
+#include "moc_ValueDelegate.cpp"

@@ -113,3 +113,5 @@ Hourglass::~Hourglass()
 }
 
 } // namespace fennaro
+
+#include "moc_WaitWindow.cpp"

@@ -232,3 +232,5 @@ void showOverviewMap(QWidget* owner, const QString& caption, bool currentYear)
 }
 
 } // namespace fennaro
+
+#include "moc_MapView.cpp"

@@ -187,3 +187,5 @@ void TDesignPageFrame::showHelp(const QString& topic)
 }
 
 } // namespace fennaro
+
+#include "moc_DesignPageFrame.cpp"

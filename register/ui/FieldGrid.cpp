@@ -813,3 +813,5 @@ void TFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
 }
 
 } // namespace fennaro
+
+#include "moc_FieldGrid.cpp"

@@ -147,3 +147,5 @@ void TLookupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
 }
 
 } // namespace fennaro
+
+#include "moc_ForslistModel.cpp"

@@ -1192,3 +1192,5 @@ void TfrmBehtidEdit::editSupbeh()
 }
 
 } // namespace fennaro
+
+#include "moc_FrameForsbeh.cpp"

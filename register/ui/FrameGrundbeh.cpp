@@ -705,3 +705,5 @@ bool TframeGrundbeh::runCommand(const QString& name)
 }
 
 } // namespace fennaro
+
+#include "moc_FrameGrundbeh.cpp"

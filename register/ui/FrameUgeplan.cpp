@@ -1510,3 +1510,5 @@ void TdlSelectWeek::accept()
 }
 
 } // namespace fennaro
+
+#include "moc_FrameUgeplan.cpp"

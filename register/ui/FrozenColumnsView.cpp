@@ -154,3 +154,5 @@ void TFrozenColumnsView::scrollTo(const QModelIndex& index, ScrollHint hint)
 }
 
 } // namespace fennaro
+
+#include "moc_FrozenColumnsView.cpp"

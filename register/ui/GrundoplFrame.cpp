@@ -701,3 +701,7 @@ QMenu* TframeGrundopl::editMenuSource()
 }
 
 } // namespace fennaro
+
+#include "moc_GrundoplFrame.cpp"
+// The page frames' base (RegisterFrame.h) has no source file of its own.
+#include "moc_RegisterFrame.cpp"

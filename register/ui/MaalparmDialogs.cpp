@@ -691,3 +691,5 @@ void TfrmNorm07::choose()
 }
 
 } // namespace fennaro
+
+#include "moc_MaalparmDialogs.cpp"

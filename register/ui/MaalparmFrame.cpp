@@ -755,3 +755,5 @@ bool TframeMaalparm::saveMaalparm(TNodeDataInfo& e)
     return true;
 }
 } // namespace fennaro
+
+#include "moc_MaalparmFrame.cpp"

@@ -493,3 +493,5 @@ void TfrmMain::writeSettings()
 }
 
 } // namespace fennaro
+
+#include "moc_MainWindow.cpp"

@@ -596,3 +596,5 @@ bool TNotatCreator::editNotat(TfrmMain* host)
 }
 
 } // namespace fennaro
+
+#include "moc_NotatDialog.cpp"

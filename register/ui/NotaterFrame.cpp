@@ -309,3 +309,5 @@ QMenu* TframeNotater::editMenuSource()
 }
 
 } // namespace fennaro
+
+#include "moc_NotaterFrame.cpp"

@@ -78,3 +78,5 @@ QMenu* TPlaceholderFrame::editMenuSource()
 }
 
 } // namespace fennaro
+
+#include "moc_PageFrames.cpp"

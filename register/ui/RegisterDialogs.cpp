@@ -228,3 +228,5 @@ void TAvanceretSoegningForm::accept()
 }
 
 } // namespace fennaro
+
+#include "moc_RegisterDialogs.cpp"

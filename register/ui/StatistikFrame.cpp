@@ -393,3 +393,5 @@ void TfrmStatistiskeBeregninger::SetSidstBeregnetLabelText(const QString& Value)
 }
 
 } // namespace fennaro
+
+#include "moc_StatistikFrame.cpp"

@@ -354,3 +354,5 @@ bool TfrmNorm03_06::eventFilter(QObject* o, QEvent* e)
 }
 
 } // namespace fennaro
+
+#include "moc_TreatmentPicker.cpp"

@@ -561,3 +561,5 @@ void TdlSetBasetidlighed::reject()
 }
 
 } // namespace fennaro
+
+#include "moc_UnitDialogs.cpp"

@@ -343,3 +343,5 @@ void HtExchange::doAllDone()
 }
 
 } // namespace fennaro::terminals
+
+#include "moc_HtExchange.cpp"

@@ -249,3 +249,5 @@ void TdlSetting::restorePageSetup()
 }
 
 } // namespace fennaro::terminals
+
+#include "moc_TdlSetting.cpp"

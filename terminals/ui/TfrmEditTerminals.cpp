@@ -161,3 +161,5 @@ void TfrmEditTerminals::accept()
 }
 
 } // namespace fennaro::terminals
+
+#include "moc_TfrmEditTerminals.cpp"

@@ -609,3 +609,5 @@ void TfrmHtLists::updateTerminal()
 }
 
 } // namespace fennaro::terminals
+
+#include "moc_TfrmHtLists.cpp"

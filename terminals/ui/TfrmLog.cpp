@@ -236,3 +236,5 @@ void TfrmLog::deleteOldLogs()
 }
 
 } // namespace fennaro::terminals
+
+#include "moc_TfrmLog.cpp"

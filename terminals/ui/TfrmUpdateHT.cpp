@@ -307,3 +307,5 @@ void TfrmUpdateHT::closeEvent(QCloseEvent* e)
 }
 
 } // namespace fennaro::terminals
+
+#include "moc_TfrmUpdateHT.cpp"

@@ -318,3 +318,5 @@ void TframeGrundbehp::chooseSample()
 }
 
 } // namespace fennaro
+
+#include "moc_TpBasicTreatmentsPage.cpp"

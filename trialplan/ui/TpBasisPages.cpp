@@ -883,3 +883,5 @@ void TframeTpDesign::showDesign()
 }
 
 } // namespace fennaro
+
+#include "moc_TpBasisPages.cpp"

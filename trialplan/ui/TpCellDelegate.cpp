@@ -168,3 +168,5 @@ void TpCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
 }
 
 } // namespace fennaro
+
+#include "moc_TpCellDelegate.cpp"

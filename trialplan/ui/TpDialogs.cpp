@@ -336,3 +336,5 @@ void TdlgForlaengPlan::accept()
 }
 
 } // namespace fennaro
+
+#include "moc_TpDialogs.cpp"

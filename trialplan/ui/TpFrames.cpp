@@ -42,3 +42,5 @@ QPointer<QDialog>& tpPickerSlot(TpPicker which)
 }
 
 } // namespace fennaro
+
+#include "moc_TpFrames.cpp"

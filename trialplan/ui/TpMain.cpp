@@ -1398,3 +1398,5 @@ void TfrmTpMain::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace fennaro
+
+#include "moc_TpMain.cpp"

@@ -345,3 +345,5 @@ bool TdlAnalyserp::eventFilter(QObject* o, QEvent* e)
 }
 
 } // namespace fennaro
+
+#include "moc_TpMeasurementDialogs.cpp"

@@ -767,3 +767,5 @@ bool TframeMaalparmP::eventFilter(QObject* o, QEvent* e)
 }
 
 } // namespace fennaro
+
+#include "moc_TpMeasurementPage.cpp"

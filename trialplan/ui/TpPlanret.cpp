@@ -465,3 +465,5 @@ void TframePlanret::editPlanret()
 }
 
 } // namespace fennaro
+
+#include "moc_TpPlanret.cpp"

@@ -135,3 +135,5 @@ int TpRowsModel::columnOf(const QString& field) const
 }
 
 } // namespace fennaro
+
+#include "moc_TpRowsModel.cpp"

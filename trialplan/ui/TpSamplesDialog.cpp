@@ -310,3 +310,5 @@ void TfrmGproverp::reject()
 }
 
 } // namespace fennaro
+
+#include "moc_TpSamplesDialog.cpp"

@@ -1465,3 +1465,5 @@ void TframeSkitser::resizeEvent(QResizeEvent* e)
 }
 
 } // namespace fennaro
+
+#include "moc_TpTextPages.cpp"

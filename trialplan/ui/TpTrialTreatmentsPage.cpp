@@ -549,3 +549,5 @@ void TframeForsbehp::addToBehandlinger(const QString& lsnnr)
 }
 
 } // namespace fennaro
+
+#include "moc_TpTrialTreatmentsPage.cpp"

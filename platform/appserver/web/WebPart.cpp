@@ -335,3 +335,5 @@ void WebPart::missingHandler(const QHttpServerRequest& request, QTcpSocket* sock
 }
 
 } // namespace fennaro::appserver
+
+#include "moc_WebPart.cpp"

@@ -1285,7 +1285,7 @@ TEST_P(NormEditorKept, AWeightTypedBeforeTheServerIsGoneIsKeptAndStoredAgain)
     ASSERT_EQ(m_reconcile->names.size(), 1);
     EXPECT_NE(m_reconcile->names.first().compare(u"VAEGT"_qs, Qt::CaseInsensitive), 0);
     EXPECT_FALSE(m_reconcile->names.first().isEmpty());
-    EXPECT_TRUE(results[0].startsWith(u"Ikke gemt"_qs)) << results[0].toStdString();
+    EXPECT_TRUE(results[0].startsWith(u"Fortrudt"_qs)) << results[0].toStdString();
     EXPECT_EQ(db(u"SELECT vaegt FROM norm01_common WHERE lsnnr = '1'"_qs).toDouble(), 1111.0);
 }
 

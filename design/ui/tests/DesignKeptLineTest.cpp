@@ -1,6 +1,7 @@
 // A change of the design page kept at a lost connection is told in the person's words: the plot
 // an error mark changed names its plot type by the caption the session's language gives it, never
-// by its column name, in every language.
+// by its column name, in every language; so does every field an approval writes into the trial's
+// basic data, as the reconcile dialog lists them to a second person whose typing meets it.
 
 #include "DesignTabFixture.h"
 
@@ -70,6 +71,23 @@ TEST_P(DesignKeptLineLanguages, AnErrorMarkKeptAtALostConnectionNamesThePlotType
     EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.plotType) + QStringLiteral(": ALM → FEJL")))
         << lines[0].toStdString();
     EXPECT_FALSE(lines[0].contains(QStringLiteral("PARCTYPE"), Qt::CaseInsensitive)) << lines[0].toStdString();
+}
+
+TEST_P(DesignKeptLineLanguages, TheFieldsAnApprovalWritesAreNamedInWords)
+{
+    speak(QString::fromLatin1(GetParam().language));
+    openTrial(kKeptLineTrial);
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    QTest::mouseClick(m_tab->btnGodkend, Qt::LeftButton);
+    ASSERT_TRUE(m_tab->desGodk());
+    ClientDataSet* basic = m_main->dataSet(QStringLiteral("cdGrundopl"));
+    for (const char* name :
+         {"RAEKKER", "ANTGENT", "FORSNR", "FAKTOR1", "FAKTOR2", "FAKTOR3", "FAKTOR4", "randomno", "parclgd", "parcbrd",
+          "ledprdelblok", "tommealphaled", "VAERN", "DES_GODK", "DATAREG", "DESIGNOP"}) {
+        const dataset::Field* f = basic->findField(QLatin1String(name));
+        ASSERT_TRUE(f) << name;
+        EXPECT_NE(f->caption().toLower(), QString::fromLatin1(name).toLower()) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, DesignKeptLineLanguages,

@@ -1,0 +1,27 @@
+-- The captions of the columns the design page writes (an error mark, a swap, an approval), so a kept or
+-- refused change and the reconcile dialog name them as a person reads them, in all four languages.
+INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'AppServer', 'field.parctype', 'Parceltype'),
+    ('en', 'AppServer', 'field.parctype', 'Plot type'),
+    ('no', 'AppServer', 'field.parctype', 'Rutetype'),
+    ('sv', 'AppServer', 'field.parctype', 'Ruttyp'),
+    ('da', 'AppServer', 'field.delblok', 'Delblok'),
+    ('en', 'AppServer', 'field.delblok', 'Mini-block'),
+    ('no', 'AppServer', 'field.delblok', 'Delblokk'),
+    ('sv', 'AppServer', 'field.delblok', 'Delblock'),
+    ('da', 'AppServer', 'field.rutenr', 'Rute nr.'),
+    ('en', 'AppServer', 'field.rutenr', 'Route no.'),
+    ('no', 'AppServer', 'field.rutenr', 'Rutenr.'),
+    ('sv', 'AppServer', 'field.rutenr', 'Rutnr.'),
+    ('da', 'AppServer', 'field.datareg', 'Dataregistrering'),
+    ('en', 'AppServer', 'field.datareg', 'Data recording'),
+    ('no', 'AppServer', 'field.datareg', 'Dataregistrering'),
+    ('sv', 'AppServer', 'field.datareg', 'Dataregistrering'),
+    ('da', 'AppServer', 'field.tommealphaled', 'Tomme parceller'),
+    ('en', 'AppServer', 'field.tommealphaled', 'Empty plots'),
+    ('no', 'AppServer', 'field.tommealphaled', 'Tomme ruter'),
+    ('sv', 'AppServer', 'field.tommealphaled', 'Tomma rutor'),
+    ('da', 'AppServer', 'field.vaerneraekker', 'Værnerækker'),
+    ('en', 'AppServer', 'field.vaerneraekker', 'Guard rows'),
+    ('no', 'AppServer', 'field.vaerneraekker', 'Vernerekker'),
+    ('sv', 'AppServer', 'field.vaerneraekker', 'Skyddsrader');

@@ -706,14 +706,45 @@ ValuesOut writeValues(CallContext& ctx, HtValueWriter& writer, qint64 terminalId
         qint64 id = 0;
         QVariant stored;
     };
+    // The values to write, by row: a row read twice keeps its later reading, as written one after
+    // the other; they are written together, a batch per statement, when the parameter is read.
+    struct Write {
+        qint64 id = 0;
+        std::optional<QVariant> value; // none: a later reading of the row left it as it is
+        int readings = 0;
+    };
+    QList<Write> writes;
+    QHash<qint64, qsizetype> writeAt;
+    const auto store = [&](const QVariant& value, qint64 id) {
+        if (const auto at = writeAt.constFind(id); at != writeAt.cend()) {
+            writes[*at].value = value;
+            ++writes[*at].readings;
+        } else {
+            writeAt.insert(id, writes.size());
+            writes.append({id, value, 1});
+        }
+        ++out.written;
+    };
+    // A later reading the terminal did not change undoes an earlier one of the same row: the row
+    // keeps what it holds, and a change the PC made since the terminal was given it stays.
+    const auto unchanged = [&](qint64 id) -> std::optional<QVariant> {
+        if (const auto at = writeAt.constFind(id); at != writeAt.cend() && writes[*at].value) {
+            writes[*at].value.reset();
+            out.written -= writes[*at].readings;
+            writes[*at].readings = 0;
+        }
+        return std::nullopt;
+    };
     // The value to store of a pair [unit, value] in a row; null stays null. Nothing when the
     // terminal did not change it, or it is refused.
     const auto take = [&](const QJsonArray& pair, const Row& row) -> std::optional<QVariant> {
         const QJsonValue v = pair.at(1);
         // Sent back as it was taken over after a stop in the write phase: the terminal still holds it.
-        if (const auto was = taken.constFind(pair.at(0).toInt()); was != taken.cend() && *was == v) return std::nullopt;
+        if (const auto was = taken.constFind(pair.at(0).toInt()); was != taken.cend() && *was == v)
+            return unchanged(row.id);
         const auto given = sent.constFind(row.id);
-        if (sameValue(given != sent.cend() ? *given : row.stored, v) || sameValue(row.stored, v)) return std::nullopt;
+        if (sameValue(given != sent.cend() ? *given : row.stored, v) || sameValue(row.stored, v))
+            return unchanged(row.id);
         if (v.isNull() || v.isUndefined()) return QVariant();
         QString why;
         const std::optional<double> x = checkedValue(ctx, rule, v, &why);
@@ -723,23 +754,10 @@ ValuesOut writeValues(CallContext& ctx, HtValueWriter& writer, qint64 terminalId
         }
         return QVariant(*x);
     };
-    // The values to write, by row: a row given twice keeps the later value, as written one after
-    // the other; they are written together, a batch per statement, when the parameter is read.
-    QList<std::pair<qint64, QVariant>> writes;
-    QHash<qint64, qsizetype> writeAt;
-    const auto store = [&](const QVariant& value, qint64 id) {
-        if (const auto at = writeAt.constFind(id); at != writeAt.cend())
-            writes[*at].second = value;
-        else {
-            writeAt.insert(id, writes.size());
-            writes.append({id, value});
-        }
-        ++out.written;
-    };
     const auto written = [&]() -> ValuesOut {
         HtBatchedRows& rows = writer.values(level);
-        for (const auto& [id, value] : std::as_const(writes))
-            rows.add({id, value});
+        for (const Write& w : std::as_const(writes))
+            if (w.value) rows.add({w.id, *w.value});
         rows.flush();
         return out;
     };

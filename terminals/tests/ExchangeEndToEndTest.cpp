@@ -5,6 +5,7 @@
 
 #include "ExchangeFixture.h"
 #include "Patience.h"
+#include <optional>
 
 using namespace exchange_e2e;
 
@@ -399,6 +400,91 @@ TEST_F(Exchange, APlotReadTwiceInOneUploadKeepsItsLaterReading)
     };
     EXPECT_EQ(stored(101), QVariant(8.25));
     EXPECT_EQ(stored(other), QVariant(3.125));
+}
+
+// A plot or treatment read twice in one upload whose later reading is what the terminal was
+// given (or, not given, what is stored) keeps what it holds: the earlier reading is not stored,
+// and a value typed on the PC since the terminal was given its files stays. The unit beside it
+// keeps its own reading.
+TEST_F(Exchange, ALaterReadingAsItWasGivenUndoesTheEarlierReadingOfItsUnit)
+{
+    struct Level {
+        const char* level;
+        const char* table;
+        int parm;
+        const char* lsnnr;
+        const char* unitColumn; // the unit as the terminal numbers it
+        int unit, other, units;
+    };
+    struct Case {
+        const char* what;
+        std::optional<double> given; // what the terminal was given of the unit
+        double stored;               // the unit's value on the server when the terminal comes back
+    };
+    const int plot = 101;
+    const int otherPlot = db("SELECT min(INTNR) FROM parcmaal WHERE maalparm_id = 503 AND INTNR > 101").toInt();
+    ASSERT_GT(otherPlot, plot);
+    const Level levels[] = {{"P", "parcmaal", 503, "075001", "INTNR", plot, otherPlot, 0},
+                            {"L", "ledmaal", 504, "076004", "LF1", 2, 1, 4}};
+    const Case cases[] = {{"not given, stored 10", std::nullopt, 10.0}, {"given 10, typed 20 since", 10.0, 20.0}};
+    for (const Level& l : levels) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(l.level) + ", " + c.what);
+            const auto valueOf = [&](int unit) {
+                return db(QStringLiteral("SELECT VAERDI FROM %1 WHERE maalparm_id = %2 AND %3 = %4")
+                              .arg(QLatin1String(l.table))
+                              .arg(l.parm)
+                              .arg(QLatin1String(l.unitColumn))
+                              .arg(unit));
+            };
+            dbExec(QStringLiteral("DELETE FROM ht_sent WHERE maalparm_id = %1").arg(l.parm));
+            dbExec(QStringLiteral("DELETE FROM ht_applied WHERE maalparm_id = %1").arg(l.parm));
+            dbExec(QStringLiteral("UPDATE %1 SET VAERDI = NULL WHERE maalparm_id = %2")
+                       .arg(QLatin1String(l.table))
+                       .arg(l.parm));
+            dbExec(QStringLiteral("UPDATE %1 SET VAERDI = %2 WHERE maalparm_id = %3 AND %4 = %5")
+                       .arg(QLatin1String(l.table))
+                       .arg(c.stored)
+                       .arg(l.parm)
+                       .arg(QLatin1String(l.unitColumn))
+                       .arg(l.unit));
+            if (c.given)
+                dbExec(QStringLiteral("INSERT INTO ht_sent (terminal_id, kardex_id, maalparm_id, niveau, row_id, "
+                                      "vaerdi) SELECT 1, 501, %1, '%2', id, %3 FROM %4 WHERE maalparm_id = %1 AND "
+                                      "%5 = %6")
+                           .arg(l.parm)
+                           .arg(QLatin1String(l.level))
+                           .arg(*c.given)
+                           .arg(QLatin1String(l.table))
+                           .arg(QLatin1String(l.unitColumn))
+                           .arg(l.unit));
+            const double back = c.given.value_or(c.stored);
+            const QJsonObject p{
+                {QStringLiteral("niveau"), QLatin1String(l.level)},
+                {QStringLiteral("lsnnr"), QLatin1String(l.lsnnr)},
+                {QStringLiteral("hasValues"), true},
+                {QStringLiteral("units"), l.units},
+                {QStringLiteral("fields"), QJsonObject{{QStringLiteral("maal_nr"), 1},
+                                                       {QStringLiteral("stadium"), QString()},
+                                                       {QStringLiteral("suptxt"), QString()},
+                                                       {QStringLiteral("ht_status"), 1},
+                                                       {QStringLiteral("mp_ok"), QStringLiteral("Nej")}}},
+                {QStringLiteral("values"),
+                 QJsonArray{QJsonArray{l.unit, 7.5}, QJsonArray{l.other, 3.125}, QJsonArray{l.unit, back}}}};
+            const QByteArray payload =
+                QJsonDocument(QJsonObject{{QStringLiteral("times"),
+                                           QJsonArray{QJsonObject{{QStringLiteral("maaltid"), QStringLiteral("B01")},
+                                                                  {QStringLiteral("mtbetnr"), QString()},
+                                                                  {QStringLiteral("params"), QJsonArray{p}}}}}})
+                    .toJson(QJsonDocument::Compact);
+            const QJsonObject reply = QJsonDocument::fromJson(m_ht->updateTrial(1, 501, payload)).object();
+            const QJsonObject parm = reply.value(u"params"_qs).toArray().first().toObject();
+            EXPECT_EQ(parm.value(u"state"_qs).toString(), u"written");
+            EXPECT_EQ(parm.value(u"written"_qs).toInt(), 1);
+            EXPECT_EQ(valueOf(l.unit), QVariant(c.stored));
+            EXPECT_EQ(valueOf(l.other), QVariant(3.125));
+        }
+    }
 }
 
 // A date that is no date: a measurement time with one is refused in the answer, with

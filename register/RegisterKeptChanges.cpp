@@ -43,6 +43,12 @@ KeptCallSpec registerCallSpec(TRegisterCall what)
     case TRegisterCall::PasteForsbeh:
         return {module, QStringLiteral("pasteForsbeh"), QStringLiteral("cdForsbehIndsat"),
                 registerKeptText("string.keptIndsatBehtid", "Behandlingstid indsat som ny")};
+    case TRegisterCall::DeleteForsdos:
+        return {module, QStringLiteral("deleteForsdos"), QStringLiteral("cdForsdosSlet"),
+                registerKeptText("string.keptSletBehandling", "Behandling slettet")};
+    case TRegisterCall::DeleteSekmid:
+        return {module, QStringLiteral("deleteSekmid"), QStringLiteral("cdSekmidSlet"),
+                registerKeptText("string.keptSletSpecificering", "Specificering af behandling slettet")};
     }
     return {};
 }
@@ -88,7 +94,8 @@ void registerRegisterKeptChanges()
     };
     registerKeptModule(std::move(m));
     for (TRegisterCall what : {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof,
-                               TRegisterCall::AddOrg50, TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh})
+                               TRegisterCall::AddOrg50, TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh,
+                               TRegisterCall::DeleteForsdos, TRegisterCall::DeleteSekmid})
         registerKeptCall(registerCallSpec(what));
 }
 

@@ -1,7 +1,8 @@
 // "Slet behandlingstid" on the trial treatments with two people: a time another person changed
 // after the page read it (its date or stage, a dose's amount, a dose added) is not deleted; the
 // person is told why in the session's language and the page shows what is stored. A time nobody
-// changed goes with its doses.
+// changed goes with its doses. A dose or a specification another person changed (or gave another
+// specification) is not deleted either.
 
 #include "Application.h"
 #include "ClientDataSet.h"
@@ -16,6 +17,7 @@
 #include "TdtmMain.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
@@ -44,7 +46,7 @@ QString timeDeleteChange(SecondSession& eva, const char* field, const QVariant& 
                       204, QLatin1String(field), value);
 }
 
-class TreatmentTimeDelete : public RegisterPages, public ::testing::WithParamInterface<TimeDeleteCase> {
+class TreatmentDeletePages : public RegisterPages {
 protected:
     TframeForsbeh* openTreatments()
     {
@@ -75,6 +77,8 @@ protected:
         return server(QStringLiteral("SELECT count(*) FROM forsbeh WHERE id = %1").arg(id)).toInt();
     }
 };
+
+class TreatmentTimeDelete : public TreatmentDeletePages, public ::testing::WithParamInterface<TimeDeleteCase> {};
 
 } // namespace
 
@@ -151,6 +155,115 @@ INSTANTIATE_TEST_SUITE_P(
                        false, "", QVariant()},
         TimeDeleteCase{"nothing", nullptr, true, "", QVariant()}),
     [](const ::testing::TestParamInfo<TimeDeleteCase>& info) {
+        QString name = QString::fromUtf8(info.param.what);
+        name.replace(u' ', u'_');
+        return name.toStdString();
+    });
+
+namespace {
+
+// "Slet behandling" and "Slet specifikation af behandling" on time 205 of trial 2 (dose 23 of 0.2
+// with specifications 3 and 4) after bent's page read it; what eva did meanwhile.
+struct TreatmentDeleteCase {
+    const char* what;
+    bool dose;                                        // the dose goes (else specification 3)
+    std::function<QString(SecondSession&)> meanwhile; // empty when done; else what the server answered
+    bool deleted;
+};
+
+QString treatmentDeleteChange(SecondSession& eva, const char* field, const QVariant& value)
+{
+    return eva.change(QStringLiteral("rdmMidasServer"), QStringLiteral("prvFb"),
+                      {{QStringLiteral("pKardexid"), 2}, {QStringLiteral("pFaknr"), 1}}, QStringLiteral("sekmid_id"), 3,
+                      QLatin1String(field), value);
+}
+
+class TreatmentDelete : public TreatmentDeletePages, public ::testing::WithParamInterface<TreatmentDeleteCase> {};
+
+} // namespace
+
+TEST_P(TreatmentDelete, ADoseOrSpecificationAnotherPersonChangedIsNotDeleted)
+{
+    const TreatmentDeleteCase& c = GetParam();
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    const auto unwire = qScopeGuard([] {
+        setExceptionRouter({});
+        ExceptHandling::reset();
+    });
+    TframeForsbeh* page = openTreatments();
+    ASSERT_NE(page, nullptr);
+    // "Rediger behandlinger" ticked by a click, then a click on the dose's or specification's name.
+    QTest::mouseClick(page->chkEditBehandlinger, Qt::LeftButton, {},
+                      QPoint(6, page->chkEditBehandlinger->height() / 2));
+    ASSERT_TRUE(page->chkEditBehandlinger->isChecked());
+    ClientDataSet* fb = m_w->dtm()->cdFb();
+    int row = -1;
+    const dataset::Field& spec = fb->fieldByName(QStringLiteral("sekmid_id"));
+    for (int r = 0; r < fb->viewRowCount() && row < 0; ++r)
+        if (fb->valueAt(r, spec.index()).toInt() == 3) row = r;
+    ASSERT_GE(row, 0);
+    TFieldGrid* g = page->grFb;
+    const QModelIndex i = g->model()->index(
+        row, g->fieldModel()->columnOf(c.dose ? QStringLiteral("forsdos_mgd") : QStringLiteral("sekmid_mgd")));
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    ASSERT_EQ(fb->fieldByName(QStringLiteral("sekmid_id")).asInteger(), 3);
+    const QString table = c.dose ? QStringLiteral("forsdos WHERE id = 23") : QStringLiteral("sekmid WHERE id = 3");
+    ASSERT_EQ(server(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 1);
+
+    SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    if (c.meanwhile) {
+        ASSERT_EQ(c.meanwhile(eva), QString());
+    }
+
+    QAction* del = m_w->action(c.dose ? QStringLiteral("acDeleteForsdos") : QStringLiteral("acDeleteSekmid"));
+    ASSERT_TRUE(del->isEnabled());
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes); // "Vil du slette ...?"
+    del->trigger();
+    QCoreApplication::processEvents();
+
+    const bool told = asked(QStringLiteral("En anden bruger har ændret"));
+    const int left = server(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    if (c.deleted) {
+        EXPECT_FALSE(told);
+        EXPECT_EQ(left, 0);
+        if (c.dose) {
+            EXPECT_EQ(server(QStringLiteral("SELECT count(*) FROM sekmid WHERE forsdos_id = 23")).toInt(), 0);
+        }
+        return;
+    }
+    EXPECT_TRUE(told) << "no word of the refusal";
+    EXPECT_EQ(left, 1) << "what another person changed was deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EvaMeanwhile, TreatmentDelete,
+    ::testing::Values(
+        TreatmentDeleteCase{"dose amount", true,
+                            [](SecondSession& eva) { return treatmentDeleteChange(eva, "forsdos_mgd", 0.75); }, false},
+        TreatmentDeleteCase{"dose specification amount", true,
+                            [](SecondSession& eva) { return treatmentDeleteChange(eva, "sekmid_mgd", 0.35); }, false},
+        TreatmentDeleteCase{"dose specification added", true,
+                            [](SecondSession& eva) {
+                                return eva.call(QStringLiteral("rdmMidasServer"), QStringLiteral("addSekmid"),
+                                                {23, QStringLiteral("050004")})
+                                               .isValid()
+                                           ? QString()
+                                           : eva.lastError();
+                            },
+                            false},
+        TreatmentDeleteCase{"dose nothing", true, nullptr, true},
+        TreatmentDeleteCase{"specification amount", false,
+                            [](SecondSession& eva) { return treatmentDeleteChange(eva, "sekmid_mgd", 0.35); }, false},
+        TreatmentDeleteCase{
+            "specification product", false,
+            [](SecondSession& eva) { return treatmentDeleteChange(eva, "sekmid_lsnnr", QStringLiteral("060002")); },
+            false},
+        TreatmentDeleteCase{"specification nothing", false, nullptr, true}),
+    [](const ::testing::TestParamInfo<TreatmentDeleteCase>& info) {
         QString name = QString::fromUtf8(info.param.what);
         name.replace(u' ', u'_');
         return name.toStdString();

@@ -563,10 +563,11 @@ void TframeForsbeh::AddBehtid()
         if (fb->state() == DataSetState::Edit) fb->post();
         d->updateDataset(fb);
     } else {
-        // Cancelled: the new time goes again, by its own id (never "the current" row's).
+        // Cancelled: the new time goes again, by its own id (never "the current" row's), kept until
+        // answered like any deletion of a time, so a lost connection does not leave it behind.
         if (fb->state() == DataSetState::Edit) fb->cancel();
         fb->cancelUpdates();
-        d->shConTovelund()->call(QStringLiteral("deleteForsbeh"), {fresh});
+        sendRegisterCall(TRegisterCall::DeleteForsbeh, {fresh}, d->CurrentKardexId(), forsbehWords());
     }
     reread(ok ? fresh : fromTime);
     if (!ok && fromTime <= 0) fb->locate(QStringLiteral("ledtxt_id"), level);

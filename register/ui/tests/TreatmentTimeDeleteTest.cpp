@@ -11,9 +11,12 @@
 #include "FrameForsbeh.h"
 #include "Guard.h"
 #include "MainWindow.h"
+#include "RecoveredChanges.h"
 #include "RegisterCommands.h"
+#include "RegisterDialogs.h"
 #include "RegisterPagesFixture.h"
 #include "SecondSession.h"
+#include "TdtmCommon.h"
 #include "TdtmMain.h"
 
 #include <QAction>
@@ -268,3 +271,40 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(u' ', u'_');
         return name.toStdString();
     });
+
+// A new time whose dialog is cancelled as the server ends: its deletion is kept for the person, named
+// by its trial and level, so the empty time is not left behind on the server.
+TEST_F(TreatmentDeletePages, ANewTimeCancelledAsTheServerEndsIsKeptAsItsDeletion)
+{
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        setDialogRunner({});
+    });
+    TframeForsbeh* page = openTreatments();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickTime(page, 204));
+    ExceptHandling::setRestarter([this] { m_dm->restartPCvl(); });
+    bool shown = false;
+    setDialogRunner([&](QDialog* dlg) {
+        shown = qobject_cast<TfrmBehtidEdit*>(dlg) != nullptr;
+        m_server.kill();
+        return int(QDialog::Rejected);
+    });
+    QAction* add = m_w->action(QStringLiteral("acAdd"));
+    ASSERT_TRUE(add->isEnabled());
+    m_prompt.asked.clear();
+    add->trigger();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(m_dm->RestartingPCVL());
+    const QStringList kept = recoveredChangeFolders();
+    ASSERT_EQ(kept.size(), 1);
+    const QString listed = describeRecoveredChanges(kept[0]);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Behandlingstid slettet"))) << listed.toStdString();
+}

@@ -284,6 +284,10 @@ TEST_F(TreatmentDeletePages, ANewTimeCancelledAsTheServerEndsIsKeptAsItsDeletion
         setExceptionRouter({});
         ExceptHandling::reset();
         setDialogRunner({});
+        // The kept call lives on with the program until a restart writes it: gone with this test.
+        for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdForsbehSlet"),
+                                                                                  Qt::FindDirectChildrenOnly))
+            delete d;
     });
     TframeForsbeh* page = openTreatments();
     ASSERT_NE(page, nullptr);

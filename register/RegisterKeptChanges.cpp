@@ -49,6 +49,12 @@ KeptCallSpec registerCallSpec(TRegisterCall what)
     case TRegisterCall::DeleteSekmid:
         return {module, QStringLiteral("deleteSekmid"), QStringLiteral("cdSekmidSlet"),
                 registerKeptText("string.keptSletSpecificering", "Specificering af behandling slettet")};
+    case TRegisterCall::AddForsdos:
+        return {module, QStringLiteral("addForsdos"), QStringLiteral("cdForsdosNy"),
+                registerKeptText("string.keptNyBehandling", "Behandling tilføjet")};
+    case TRegisterCall::AddSekmid:
+        return {module, QStringLiteral("addSekmid"), QStringLiteral("cdSekmidNy"),
+                registerKeptText("string.keptNySpecificering", "Specificering af behandling tilføjet")};
     }
     return {};
 }
@@ -93,9 +99,10 @@ void registerRegisterKeptChanges()
             con.call(QStringLiteral("updateGlobDato"), {id});
     };
     registerKeptModule(std::move(m));
-    for (TRegisterCall what : {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof,
-                               TRegisterCall::AddOrg50, TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh,
-                               TRegisterCall::DeleteForsdos, TRegisterCall::DeleteSekmid})
+    for (TRegisterCall what :
+         {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof, TRegisterCall::AddOrg50,
+          TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh, TRegisterCall::DeleteForsdos,
+          TRegisterCall::DeleteSekmid, TRegisterCall::AddForsdos, TRegisterCall::AddSekmid})
         registerKeptCall(registerCallSpec(what));
 }
 

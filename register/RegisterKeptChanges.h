@@ -19,7 +19,9 @@ enum class TRegisterCall {
     DeleteForsbeh,
     PasteForsbeh,
     DeleteForsdos,
-    DeleteSekmid
+    DeleteSekmid,
+    AddForsdos,
+    AddSekmid
 };
 
 // Sends the call through the register's connection, the trial and words naming its kept line. A

@@ -775,19 +775,28 @@ void registerTrialTreatmentMethods(Registry& r)
             r, name,
             [=](MethodCall& c) {
                 const qint64 p = argId(c, 0);
+                // A kept call sends its mark after the origin: a call whose answer was lost is
+                // answered with the row it stored, never stored twice.
+                const QString mark = c.args.size() > 3 ? c.args.constLast().toString().left(64) : QString();
+                const QString kind = table + QStringLiteral("add");
+                if (const QVariant done = kit::markedRow(c.ctx, mark, kind); done.isValid()) return done;
                 const qint64 k = writableRow(c.ctx, parent, p);
                 const QString code = c.args.value(1).toString().trimmed();
                 requireProduct(c.ctx, code);
-                return QVariant(insert(c.ctx,
-                                       QStringLiteral("INSERT INTO %1 (kardex_id, %2, lsnnr, oprind) VALUES (:k, :p, "
-                                                      ":c, :o)")
-                                           .arg(table, parentColumn),
-                                       {{QStringLiteral("k"), k},
-                                        {QStringLiteral("p"), p},
-                                        {QStringLiteral("c"), code},
-                                        {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}}));
+                return inTransaction(c.ctx, [&] {
+                    const qint64 fresh =
+                        insert(c.ctx,
+                               QStringLiteral("INSERT INTO %1 (kardex_id, %2, lsnnr, oprind) VALUES (:k, :p, :c, :o)")
+                                   .arg(table, parentColumn),
+                               {{QStringLiteral("k"), k},
+                                {QStringLiteral("p"), p},
+                                {QStringLiteral("c"), code},
+                                {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}});
+                    kit::recordMark(c.ctx, mark, kind, fresh);
+                    return QVariant(fresh);
+                });
             },
-            2, 3);
+            2, 4);
     };
     addProduct(QStringLiteral("addForsdos"), QStringLiteral("forsbeh"), QStringLiteral("forsdos"),
                QStringLiteral("forsbeh_id"));

@@ -75,7 +75,7 @@ protected:
     {
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
         for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet",
-                                 "cdForsbehIndsat", "cdForsdosSlet", "cdSekmidSlet"})
+                                 "cdForsbehIndsat", "cdForsdosSlet", "cdSekmidSlet", "cdForsdosNy", "cdSekmidNy"})
             registerKeptChangeSaver(QStringLiteral("rdmMidasServer/") + QLatin1String(name), {});
         m_main.reset();
         TLookupHandler::FreeInstance();
@@ -200,11 +200,11 @@ TEST_F(KeptRegister, EveryDatasetOfTheModuleAPersonTypesIntoIsKept)
     EXPECT_TRUE(keepsOnLostConnection(&dialogRows));
 }
 
-// The server ends as a treatment time, a dose or a specification is deleted, a time is pasted as new, a trial's
-// five-year or fifty-year form is made, or the trial is deleted or moved to another unit: the call is kept for its
-// person, its line names the trial once (as the list shows it), what the call does and what it changes on its page, the
-// restart's folder holds it, and stored after the restart it is done once, also when the same kept folder is stored a
-// second time.
+// The server ends as a treatment time, a dose or a specification is deleted, a dose or a specification is added, a time
+// is pasted as new, a trial's five-year or fifty-year form is made, or the trial is deleted or moved to another unit:
+// the call is kept for its person, its line names the trial once (as the list shows it), what the call does and what it
+// changes on its page, the restart's folder holds it, and stored after the restart it is done once, also when the same
+// kept folder is stored a second time.
 TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
 {
     // A dose and a specification go with what the page showed of them.
@@ -242,6 +242,20 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
              sendRegisterCall(TRegisterCall::DeleteSekmid, {1, specSeen}, 2, QStringLiteral("Led 3, Nr 1"));
          },
          2, "Specificering af behandling slettet: Led 3, Nr 1", "SELECT count(*) FROM sekmid WHERE id = 1", 1, 0},
+        {"dose added",
+         [] {
+             sendRegisterCall(TRegisterCall::AddForsdos, {208, QStringLiteral("030001"), QStringLiteral("F")}, 2,
+                              QStringLiteral("Led 2, Nr 2, NPK 21-3-10"));
+         },
+         2, "Behandling tilføjet: Led 2, Nr 2, NPK 21-3-10", "SELECT count(*) FROM forsdos WHERE forsbeh_id = 208", 1,
+         2},
+        {"specification added",
+         [] {
+             sendRegisterCall(TRegisterCall::AddSekmid, {11, QStringLiteral("050004"), QStringLiteral("F")}, 2,
+                              QStringLiteral("Led 2, Nr 2"));
+         },
+         2, "Specificering af behandling tilføjet: Led 2, Nr 2", "SELECT count(*) FROM sekmid WHERE forsdos_id = 11", 1,
+         2},
         {"five-year form", [] { sendRegisterCall(TRegisterCall::AddOrgStof, {4}, 4, QString()); }, 4,
          "Femårsskema oprettet", "SELECT count(*) FROM org_stof WHERE kardex_id = 4", 0, 5},
         {"fifty-year form", [] { sendRegisterCall(TRegisterCall::AddOrg50, {4}, 4, QString()); }, 4,
@@ -276,7 +290,7 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
         for (const QString& f : QDir(folder).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
         for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet",
-                                 "cdForsbehIndsat", "cdForsdosSlet", "cdSekmidSlet"})
+                                 "cdForsbehIndsat", "cdForsdosSlet", "cdSekmidSlet", "cdForsdosNy", "cdSekmidNy"})
             for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
                                                                                       Qt::FindDirectChildrenOnly))
                 delete d;

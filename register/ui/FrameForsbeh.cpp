@@ -862,8 +862,19 @@ void TframeForsbeh::addToBehandling(const QString& lsnnr)
     const QVariant parent = cur(dose ? "forsbeh_id" : "forsdos_id");
     if (!parent.isValid()) return;
     const int at = cur("forsbeh_id").toInt();
-    d->shConTovelund()->call(dose ? QStringLiteral("addForsdos") : QStringLiteral("addSekmid"),
-                             {parent.toInt(), lsnnr, d->oprind()});
+    // Kept until answered: a lost connection keeps the product for its person, added once. Its line
+    // names the time (and dose) it goes to and the product by its name.
+    QStringList words{forsbehWords()};
+    if (!dose) words << cur("forsdos_lsnnavn").toString().trimmed();
+    ClientDataSet* products = d->cdNorm03_06_lu();
+    const QString name =
+        products && products->active()
+            ? products->lookup(QStringLiteral("lsnnr"), lsnnr, QStringLiteral("lsnbet")).toString().trimmed()
+            : QString();
+    words << (name.isEmpty() ? lsnnr : name);
+    words.removeAll(QString());
+    sendRegisterCall(dose ? TRegisterCall::AddForsdos : TRegisterCall::AddSekmid, {parent.toInt(), lsnnr, d->oprind()},
+                     d->CurrentKardexId(), words.join(QStringLiteral(", ")));
     // The cursor stays on the time (and its dose) so that the next add goes to the same place.
     ClientDataSet* fb = d->cdFb();
     reread(at);

@@ -20,3 +20,14 @@ INSERT OR IGNORE INTO language_strings (languageid, application_module, text_nam
     ('en', 'frmMain', 'string.keptSletSpecificering', 'Specification of treatment deleted'),
     ('no', 'frmMain', 'string.keptSletSpecificering', 'Spesifisering av behandling slettet'),
     ('sv', 'frmMain', 'string.keptSletSpecificering', 'Specificering av behandling raderad');
+
+-- A dose or a specification added as the connection was lost: how the kept line names it.
+INSERT OR IGNORE INTO language_strings (languageid, application_module, text_name, text) VALUES
+    ('da', 'frmMain', 'string.keptNyBehandling', 'Behandling tilføjet'),
+    ('en', 'frmMain', 'string.keptNyBehandling', 'Treatment added'),
+    ('no', 'frmMain', 'string.keptNyBehandling', 'Behandling lagt til'),
+    ('sv', 'frmMain', 'string.keptNyBehandling', 'Behandling tillagd'),
+    ('da', 'frmMain', 'string.keptNySpecificering', 'Specificering af behandling tilføjet'),
+    ('en', 'frmMain', 'string.keptNySpecificering', 'Specification of treatment added'),
+    ('no', 'frmMain', 'string.keptNySpecificering', 'Spesifisering av behandling lagt til'),
+    ('sv', 'frmMain', 'string.keptNySpecificering', 'Specificering av behandling tillagd');

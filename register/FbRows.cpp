@@ -34,11 +34,16 @@ QString TFbRows::text(const char* field) const
 
 QString TFbRows::timeAsSeen(const ClientDataSet* ds, qint64 forsbehId)
 {
+    return rowsAsSeen(ds, QStringLiteral("forsbeh_id"), forsbehId);
+}
+
+QString TFbRows::rowsAsSeen(const ClientDataSet* ds, const QString& keyField, qint64 wanted)
+{
     QJsonArray rows;
-    const dataset::Field* key = ds ? ds->findField(QStringLiteral("forsbeh_id")) : nullptr;
+    const dataset::Field* key = ds ? ds->findField(keyField) : nullptr;
     for (int r = 0; key && r < ds->viewRowCount(); ++r) {
         const QVariant id = ds->valueAt(r, key->index());
-        if (id.isNull() || id.toLongLong() != forsbehId) continue;
+        if (id.isNull() || id.toLongLong() != wanted) continue;
         QJsonObject row;
         for (int i = 0; i < ds->fieldCount(); ++i) {
             const dataset::Field& f = ds->field(i);

@@ -37,6 +37,8 @@ public:
     // What the page shows of a time: every stored field of each of its rows (field -> value, as JSON),
     // sent with its deletion so the server deletes it only while it is still what the person saw.
     static QString timeAsSeen(const dataset::ClientDataSet* ds, qint64 forsbehId);
+    // The same of the rows whose key field (forsdos_id: a dose, sekmid_id: a specification) holds id.
+    static QString rowsAsSeen(const dataset::ClientDataSet* ds, const QString& keyField, qint64 id);
 
     // May the cell of this field be edited (buttons: may the button act)?
     bool editable(const QString& field, bool simpleEdit, bool locked) const;

@@ -43,6 +43,18 @@ KeptCallSpec registerCallSpec(TRegisterCall what)
     case TRegisterCall::PasteForsbeh:
         return {module, QStringLiteral("pasteForsbeh"), QStringLiteral("cdForsbehIndsat"),
                 registerKeptText("string.keptIndsatBehtid", "Behandlingstid indsat som ny")};
+    case TRegisterCall::DeleteForsdos:
+        return {module, QStringLiteral("deleteForsdos"), QStringLiteral("cdForsdosSlet"),
+                registerKeptText("string.keptSletBehandling", "Behandling slettet")};
+    case TRegisterCall::DeleteSekmid:
+        return {module, QStringLiteral("deleteSekmid"), QStringLiteral("cdSekmidSlet"),
+                registerKeptText("string.keptSletSpecificering", "Specificering af behandling slettet")};
+    case TRegisterCall::AddForsdos:
+        return {module, QStringLiteral("addForsdos"), QStringLiteral("cdForsdosNy"),
+                registerKeptText("string.keptNyBehandling", "Behandling tilføjet")};
+    case TRegisterCall::AddSekmid:
+        return {module, QStringLiteral("addSekmid"), QStringLiteral("cdSekmidNy"),
+                registerKeptText("string.keptNySpecificering", "Specificering af behandling tilføjet")};
     }
     return {};
 }
@@ -87,8 +99,10 @@ void registerRegisterKeptChanges()
             con.call(QStringLiteral("updateGlobDato"), {id});
     };
     registerKeptModule(std::move(m));
-    for (TRegisterCall what : {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof,
-                               TRegisterCall::AddOrg50, TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh})
+    for (TRegisterCall what :
+         {TRegisterCall::DeleteTrial, TRegisterCall::MoveTrial, TRegisterCall::AddOrgStof, TRegisterCall::AddOrg50,
+          TRegisterCall::DeleteForsbeh, TRegisterCall::PasteForsbeh, TRegisterCall::DeleteForsdos,
+          TRegisterCall::DeleteSekmid, TRegisterCall::AddForsdos, TRegisterCall::AddSekmid})
         registerKeptCall(registerCallSpec(what));
 }
 

@@ -11,7 +11,18 @@
 namespace fennaro {
 
 // The register's calls kept until the server answers them.
-enum class TRegisterCall { DeleteTrial, MoveTrial, AddOrgStof, AddOrg50, DeleteForsbeh, PasteForsbeh };
+enum class TRegisterCall {
+    DeleteTrial,
+    MoveTrial,
+    AddOrgStof,
+    AddOrg50,
+    DeleteForsbeh,
+    PasteForsbeh,
+    DeleteForsdos,
+    DeleteSekmid,
+    AddForsdos,
+    AddSekmid
+};
 
 // Sends the call through the register's connection, the trial and words naming its kept line. A
 // lost connection keeps it and is thrown on; a refusal is thrown as the server's refusal. Answers

@@ -567,10 +567,15 @@ void addForsbehLanguages(CallContext& ctx, const QVariant& forsbeh)
          {{QStringLiteral("b"), forsbeh}});
 }
 
-// What a person saw of a time, sent with its deletion (its rows on the trial-treatments page, field ->
-// value, as JSON), against what is stored: the time's own values, its doses and specifications, each
-// compared as its column holds it (amounts within rounding, dates by their time, an empty text as none).
-bool forsbehStillAsSeen(CallContext& ctx, qint64 forsbeh, const QString& seen)
+// What is deleted: a time with its doses and specifications, a dose with its specifications, or one
+// specification.
+enum class FbDeleted { Time, Dose, Spec };
+
+// What a person saw of what is deleted, sent with its deletion (its rows on the trial-treatments page,
+// field -> value, as JSON), against what is stored: the values of what goes (a time's own, its doses'
+// and its specifications'), each compared as its column holds it (amounts within rounding, dates by
+// their time, an empty text as none).
+bool fbStillAsSeen(CallContext& ctx, FbDeleted what, qint64 id, const QString& seen)
 {
     static const QList<std::pair<QString, char>> compared = {
         {QStringLiteral("forsbeh_id"), 'I'},   {QStringLiteral("BEH_NR"), 'I'},
@@ -598,10 +603,12 @@ bool forsbehStillAsSeen(CallContext& ctx, qint64 forsbeh, const QString& seen)
             return v.toString().trimmed();
         }
     };
-    auto rowText = [&canonical](const std::function<QVariant(const QString&)>& value) {
+    // A dose's or a specification's deletion leaves the time (and the dose) alone: only what goes counts.
+    const qsizetype from = what == FbDeleted::Time ? 0 : what == FbDeleted::Dose ? 10 : 13;
+    auto rowText = [&canonical, from](const std::function<QVariant(const QString&)>& value) {
         QStringList parts;
-        for (const auto& [name, type] : compared)
-            parts << canonical(type, value(name));
+        for (qsizetype i = from; i < compared.size(); ++i)
+            parts << canonical(compared.at(i).second, value(compared.at(i).first));
         return parts.join(QChar(0x1f));
     };
     QStringList stored, shown;
@@ -612,8 +619,11 @@ bool forsbehStillAsSeen(CallContext& ctx, qint64 forsbeh, const QString& seen)
                        ":ses_textLanguageId) AS supbeh, b.stadium1, b.stadium2, b.dato1, d.id AS forsdos_id, d.lsnnr "
                        "AS forsdos_lsnnr, d.mgd AS forsdos_mgd, s.id AS sekmid_id, s.lsnnr AS sekmid_lsnnr, s.mgd AS "
                        "sekmid_mgd FROM forsbeh b LEFT JOIN forsdos d ON d.forsbeh_id = b.id LEFT JOIN sekmid s ON "
-                       "s.forsdos_id = d.id WHERE b.id = :b"),
-        {{QStringLiteral("b"), forsbeh}}, &ctx.session);
+                       "s.forsdos_id = d.id WHERE %1 = :b")
+            .arg(what == FbDeleted::Time   ? QStringLiteral("b.id")
+                 : what == FbDeleted::Dose ? QStringLiteral("d.id")
+                                           : QStringLiteral("s.id")),
+        {{QStringLiteral("b"), id}}, &ctx.session);
     while (q.next())
         stored << rowText([&q](const QString& name) { return q.value(name); });
     const QJsonDocument doc = QJsonDocument::fromJson(seen.toUtf8());
@@ -629,6 +639,23 @@ bool forsbehStillAsSeen(CallContext& ctx, qint64 forsbeh, const QString& seen)
     stored.sort();
     shown.sort();
     return stored == shown;
+}
+
+// A dose's or a specification's deletion: what the person saw (its rows, JSON) and, for a kept call,
+// its mark last; done when a call with that mark was stored before (its answer was lost).
+struct FbSeenDelete {
+    QString rows, mark;
+    bool done = false;
+};
+
+FbSeenDelete fbSeenDelete(MethodCall& c, const QString& kind)
+{
+    FbSeenDelete out;
+    const QString second = c.args.value(1).toString();
+    if (second.startsWith(u'{')) out.rows = second;
+    if (c.args.size() > (out.rows.isEmpty() ? 1 : 2)) out.mark = c.args.constLast().toString().left(64);
+    out.done = kit::markedRow(c.ctx, out.mark, kind).isValid();
+    return out;
 }
 
 // Copies time `from` as a new time of level `ledtxt` with its doses and specifications; the new id.
@@ -707,7 +734,7 @@ void registerTrialTreatmentMethods(Registry& r)
                 c.args.size() > (seen.isEmpty() ? 1 : 2) ? c.args.constLast().toString().left(64) : QString();
             if (kit::markedRow(c.ctx, mark, QStringLiteral("forsbehdelete")).isValid()) return QVariant();
             writableRow(c.ctx, QStringLiteral("forsbeh"), b);
-            if (!seen.isEmpty() && !forsbehStillAsSeen(c.ctx, b, seen))
+            if (!seen.isEmpty() && !fbStillAsSeen(c.ctx, FbDeleted::Time, b, seen))
                 throw ServerMethodError(kit::text(
                     c.ctx, QStringLiteral("string.forsbehChangedMeanwhile"),
                     QStringLiteral("En anden bruger har ændret behandlingstiden, efter at du hentede den. Den er "
@@ -749,19 +776,28 @@ void registerTrialTreatmentMethods(Registry& r)
             r, name,
             [=](MethodCall& c) {
                 const qint64 p = argId(c, 0);
+                // A kept call sends its mark after the origin: a call whose answer was lost is
+                // answered with the row it stored, never stored twice.
+                const QString mark = c.args.size() > 3 ? c.args.constLast().toString().left(64) : QString();
+                const QString kind = table + QStringLiteral("add");
+                if (const QVariant done = kit::markedRow(c.ctx, mark, kind); done.isValid()) return done;
                 const qint64 k = writableRow(c.ctx, parent, p);
                 const QString code = c.args.value(1).toString().trimmed();
                 requireProduct(c.ctx, code);
-                return QVariant(insert(c.ctx,
-                                       QStringLiteral("INSERT INTO %1 (kardex_id, %2, lsnnr, oprind) VALUES (:k, :p, "
-                                                      ":c, :o)")
-                                           .arg(table, parentColumn),
-                                       {{QStringLiteral("k"), k},
-                                        {QStringLiteral("p"), p},
-                                        {QStringLiteral("c"), code},
-                                        {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}}));
+                return inTransaction(c.ctx, [&] {
+                    const qint64 fresh =
+                        insert(c.ctx,
+                               QStringLiteral("INSERT INTO %1 (kardex_id, %2, lsnnr, oprind) VALUES (:k, :p, :c, :o)")
+                                   .arg(table, parentColumn),
+                               {{QStringLiteral("k"), k},
+                                {QStringLiteral("p"), p},
+                                {QStringLiteral("c"), code},
+                                {QStringLiteral("o"), AccessPolicy::measurementOrigin(c.ctx.session)}});
+                    kit::recordMark(c.ctx, mark, kind, fresh);
+                    return QVariant(fresh);
+                });
             },
-            2, 3);
+            2, 4);
     };
     addProduct(QStringLiteral("addForsdos"), QStringLiteral("forsbeh"), QStringLiteral("forsdos"),
                QStringLiteral("forsbeh_id"));
@@ -769,25 +805,43 @@ void registerTrialTreatmentMethods(Registry& r)
         r, QStringLiteral("deleteForsdos"),
         [](MethodCall& c) {
             const qint64 d = argId(c, 0);
+            const FbSeenDelete seen = fbSeenDelete(c, QStringLiteral("forsdosdelete"));
+            if (seen.done) return QVariant();
             writableRow(c.ctx, QStringLiteral("forsdos"), d);
+            if (!seen.rows.isEmpty() && !fbStillAsSeen(c.ctx, FbDeleted::Dose, d, seen.rows))
+                throw ServerMethodError(kit::text(
+                    c.ctx, QStringLiteral("string.forsdosChangedMeanwhile"),
+                    QStringLiteral("En anden bruger har ændret behandlingen, efter at du hentede den. Den er ikke "
+                                   "slettet: se den, som den er gemt nu, før du sletter den.")));
             return inTransaction(c.ctx, [&] {
                 exec(c.ctx, QStringLiteral("DELETE FROM sekmid WHERE forsdos_id = :d"), {{QStringLiteral("d"), d}});
                 exec(c.ctx, QStringLiteral("DELETE FROM forsdos WHERE id = :d"), {{QStringLiteral("d"), d}});
+                kit::recordMark(c.ctx, seen.mark, QStringLiteral("forsdosdelete"), d);
                 return QVariant();
             });
         },
-        1, 1);
+        1, 3);
     addProduct(QStringLiteral("addSekmid"), QStringLiteral("forsdos"), QStringLiteral("sekmid"),
                QStringLiteral("forsdos_id"));
     method(
         r, QStringLiteral("deleteSekmid"),
         [](MethodCall& c) {
             const qint64 s = argId(c, 0);
+            const FbSeenDelete seen = fbSeenDelete(c, QStringLiteral("sekmiddelete"));
+            if (seen.done) return QVariant();
             writableRow(c.ctx, QStringLiteral("sekmid"), s);
-            exec(c.ctx, QStringLiteral("DELETE FROM sekmid WHERE id = :s"), {{QStringLiteral("s"), s}});
-            return QVariant();
+            if (!seen.rows.isEmpty() && !fbStillAsSeen(c.ctx, FbDeleted::Spec, s, seen.rows))
+                throw ServerMethodError(kit::text(
+                    c.ctx, QStringLiteral("string.sekmidChangedMeanwhile"),
+                    QStringLiteral("En anden bruger har ændret specificeringen af behandlingen, efter at du hentede "
+                                   "den. Den er ikke slettet: se den, som den er gemt nu, før du sletter den.")));
+            return inTransaction(c.ctx, [&] {
+                exec(c.ctx, QStringLiteral("DELETE FROM sekmid WHERE id = :s"), {{QStringLiteral("s"), s}});
+                kit::recordMark(c.ctx, seen.mark, QStringLiteral("sekmiddelete"), s);
+                return QVariant();
+            });
         },
-        1, 1);
+        1, 3);
     // Date and stage onto every time of the trial with the same descriptive time and no date yet.
     method(
         r, QStringLiteral("copyBehdatoTobehtid"),

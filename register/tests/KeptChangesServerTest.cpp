@@ -74,8 +74,8 @@ protected:
     void TearDown() override
     {
         registerKeptChangeSaver(QStringLiteral("rdmMidasServer"), {});
-        for (const char* name :
-             {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet", "cdForsbehIndsat"})
+        for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet",
+                                 "cdForsbehIndsat", "cdForsdosSlet", "cdSekmidSlet", "cdForsdosNy", "cdSekmidNy"})
             registerKeptChangeSaver(QStringLiteral("rdmMidasServer/") + QLatin1String(name), {});
         m_main.reset();
         TLookupHandler::FreeInstance();
@@ -200,13 +200,22 @@ TEST_F(KeptRegister, EveryDatasetOfTheModuleAPersonTypesIntoIsKept)
     EXPECT_TRUE(keepsOnLostConnection(&dialogRows));
 }
 
-// The server ends as a treatment time is deleted or pasted as new, a trial's five-year or fifty-year
-// form is made, or the trial is deleted or moved to another unit: the call is kept for its person,
-// its line names the trial once (as the list shows it), what the call does and what it changes on its
-// page, the restart's folder holds it, and stored after the restart it is done once, also when the
-// same kept folder is stored a second time.
+// The server ends as a treatment time, a dose or a specification is deleted, a dose or a specification is added, a time
+// is pasted as new, a trial's five-year or fifty-year form is made, or the trial is deleted or moved to another unit:
+// the call is kept for its person, its line names the trial once (as the list shows it), what the call does and what it
+// changes on its page, the restart's folder holds it, and stored after the restart it is done once, also when the same
+// kept folder is stored a second time.
 TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKeptAndDoneOnce)
 {
+    // A dose and a specification go with what the page showed of them.
+    ClientDataSet* fb = m_main->cdFb();
+    fb->paramByName(QStringLiteral("pFaknr")).setValue(1);
+    fb->open();
+    const QString doseSeen = TFbRows::rowsAsSeen(fb, QStringLiteral("forsdos_id"), 23);
+    const QString specSeen = TFbRows::rowsAsSeen(fb, QStringLiteral("sekmid_id"), 1);
+    ASSERT_TRUE(doseSeen.contains(QStringLiteral("050004"))) << doseSeen.toStdString();
+    ASSERT_TRUE(specSeen.contains(QStringLiteral("050004"))) << specSeen.toStdString();
+    fb->close();
     const struct {
         const char* what;
         std::function<void()> call;
@@ -223,6 +232,30 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
              sendRegisterCall(TRegisterCall::PasteForsbeh, {0, 202, 203, true}, 2, QStringLiteral("Led 2"));
          },
          2, "Behandlingstid indsat som ny: Led 2", "SELECT count(*) FROM forsbeh WHERE ledtxt_id = 202", 1, 2},
+        {"dose deleted",
+         [doseSeen] {
+             sendRegisterCall(TRegisterCall::DeleteForsdos, {23, doseSeen}, 2, QStringLiteral("Led 3, Nr 1, NPK"));
+         },
+         2, "Behandling slettet: Led 3, Nr 1, NPK", "SELECT count(*) FROM forsdos WHERE id = 23", 1, 0},
+        {"specification deleted",
+         [specSeen] {
+             sendRegisterCall(TRegisterCall::DeleteSekmid, {1, specSeen}, 2, QStringLiteral("Led 3, Nr 1"));
+         },
+         2, "Specificering af behandling slettet: Led 3, Nr 1", "SELECT count(*) FROM sekmid WHERE id = 1", 1, 0},
+        {"dose added",
+         [] {
+             sendRegisterCall(TRegisterCall::AddForsdos, {208, QStringLiteral("030001"), QStringLiteral("F")}, 2,
+                              QStringLiteral("Led 2, Nr 2, NPK 21-3-10"));
+         },
+         2, "Behandling tilføjet: Led 2, Nr 2, NPK 21-3-10", "SELECT count(*) FROM forsdos WHERE forsbeh_id = 208", 1,
+         2},
+        {"specification added",
+         [] {
+             sendRegisterCall(TRegisterCall::AddSekmid, {11, QStringLiteral("050004"), QStringLiteral("F")}, 2,
+                              QStringLiteral("Led 2, Nr 2"));
+         },
+         2, "Specificering af behandling tilføjet: Led 2, Nr 2", "SELECT count(*) FROM sekmid WHERE forsdos_id = 11", 1,
+         2},
         {"five-year form", [] { sendRegisterCall(TRegisterCall::AddOrgStof, {4}, 4, QString()); }, 4,
          "Femårsskema oprettet", "SELECT count(*) FROM org_stof WHERE kardex_id = 4", 0, 5},
         {"fifty-year form", [] { sendRegisterCall(TRegisterCall::AddOrg50, {4}, 4, QString()); }, 4,
@@ -256,8 +289,8 @@ TEST_F(KeptRegister, ATrialsFormMadeOrTheTrialDeletedOrMovedAsTheServerEndsIsKep
         ASSERT_TRUE(QDir().mkpath(again));
         for (const QString& f : QDir(folder).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(folder).filePath(f), QDir(again).filePath(f)));
-        for (const char* name :
-             {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet", "cdForsbehIndsat"})
+        for (const char* name : {"cdKardexSlet", "cdKardexFlyt", "cdOrgStofNy", "cdOrg50Ny", "cdForsbehSlet",
+                                 "cdForsbehIndsat", "cdForsdosSlet", "cdSekmidSlet", "cdForsdosNy", "cdSekmidNy"})
             for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QLatin1String(name),
                                                                                       Qt::FindDirectChildrenOnly))
                 delete d;

@@ -563,10 +563,11 @@ void TframeForsbeh::AddBehtid()
         if (fb->state() == DataSetState::Edit) fb->post();
         d->updateDataset(fb);
     } else {
-        // Cancelled: the new time goes again, by its own id (never "the current" row's).
+        // Cancelled: the new time goes again, by its own id (never "the current" row's), kept until
+        // answered like any deletion of a time, so a lost connection does not leave it behind.
         if (fb->state() == DataSetState::Edit) fb->cancel();
         fb->cancelUpdates();
-        d->shConTovelund()->call(QStringLiteral("deleteForsbeh"), {fresh});
+        sendRegisterCall(TRegisterCall::DeleteForsbeh, {fresh}, d->CurrentKardexId(), forsbehWords());
     }
     reread(ok ? fresh : fromTime);
     if (!ok && fromTime <= 0) fb->locate(QStringLiteral("ledtxt_id"), level);
@@ -861,8 +862,19 @@ void TframeForsbeh::addToBehandling(const QString& lsnnr)
     const QVariant parent = cur(dose ? "forsbeh_id" : "forsdos_id");
     if (!parent.isValid()) return;
     const int at = cur("forsbeh_id").toInt();
-    d->shConTovelund()->call(dose ? QStringLiteral("addForsdos") : QStringLiteral("addSekmid"),
-                             {parent.toInt(), lsnnr, d->oprind()});
+    // Kept until answered: a lost connection keeps the product for its person, added once. Its line
+    // names the time (and dose) it goes to and the product by its name.
+    QStringList words{forsbehWords()};
+    if (!dose) words << cur("forsdos_lsnnavn").toString().trimmed();
+    ClientDataSet* products = d->cdNorm03_06_lu();
+    const QString name =
+        products && products->active()
+            ? products->lookup(QStringLiteral("lsnnr"), lsnnr, QStringLiteral("lsnbet")).toString().trimmed()
+            : QString();
+    words << (name.isEmpty() ? lsnnr : name);
+    words.removeAll(QString());
+    sendRegisterCall(dose ? TRegisterCall::AddForsdos : TRegisterCall::AddSekmid, {parent.toInt(), lsnnr, d->oprind()},
+                     d->CurrentKardexId(), words.join(QStringLiteral(", ")));
     // The cursor stays on the time (and its dose) so that the next add goes to the same place.
     ClientDataSet* fb = d->cdFb();
     reread(at);
@@ -872,6 +884,7 @@ void TframeForsbeh::addToBehandling(const QString& lsnnr)
 void TframeForsbeh::DeleteForsdos()
 {
     TdtmMain* d = host()->dtm();
+    if (!cur("forsdos_id").isValid() || !validateFrame()) return;
     const QVariant id = cur("forsdos_id");
     if (!id.isValid()) return;
     if (d->shConTovelund()->call(QStringLiteral("checkGpForsdos"), {id.toInt()}).toInt() != 0) {
@@ -884,15 +897,13 @@ void TframeForsbeh::DeleteForsdos()
                                          QStringLiteral("Vil du slette behandlingen inkl. evt. tilhørende "
                                                         "specificeringer ?."))))
         return;
-    const int time = cur("forsbeh_id").toInt();
-    PageHourglass wait;
-    d->shConTovelund()->call(QStringLiteral("deleteForsdos"), {id.toInt()});
-    reread(time);
+    deleteTreatment(TRegisterCall::DeleteForsdos, QStringLiteral("forsdos_id"));
 }
 
 void TframeForsbeh::DeleteSekmid()
 {
     TdtmMain* d = host()->dtm();
+    if (!cur("sekmid_id").isValid() || !validateFrame()) return;
     const QVariant id = cur("sekmid_id");
     if (!id.isValid()) return;
     if (d->shConTovelund()->call(QStringLiteral("checkGpSekmid"), {id.toInt()}).toInt() != 0) {
@@ -904,9 +915,38 @@ void TframeForsbeh::DeleteSekmid()
     if (!Services::prompt().confirm(text(QStringLiteral("string.askDeleteSpecifikation"),
                                          QStringLiteral("Vil du slette specifikationen af behandlingen ?."))))
         return;
+    deleteTreatment(TRegisterCall::DeleteSekmid, QStringLiteral("sekmid_id"));
+}
+
+// A dose or a specification goes with what the person saw of it, kept until answered (as a time
+// does): one another person changed meanwhile is not deleted, and the person is told.
+void TframeForsbeh::deleteTreatment(TRegisterCall what, const QString& keyField)
+{
+    TdtmMain* d = host()->dtm();
+    ClientDataSet* fb = d->cdFb();
+    const qint64 id = cur(keyField.toLatin1().constData()).toLongLong();
     const int time = cur("forsbeh_id").toInt();
-    PageHourglass wait;
-    d->shConTovelund()->call(QStringLiteral("deleteSekmid"), {id.toInt()});
+    const QString seen = TFbRows::rowsAsSeen(fb, keyField, id);
+    QStringList words{forsbehWords()};
+    const int row = fb->recNo() - 1;
+    for (const char* name : {"forsdos_lsnnavn", "sekmid_lsnnavn"}) {
+        const dataset::Field* f = fb->findField(QLatin1String(name));
+        if (!f || row < 0 || row >= fb->viewRowCount()) continue;
+        const QString shown = fb->textAt(row, f->index()).trimmed();
+        if (!shown.isEmpty()) words << shown;
+        if (what == TRegisterCall::DeleteForsdos) break;
+    }
+    words.removeAll(QString());
+    try {
+        PageHourglass wait;
+        sendRegisterCall(what, {int(id), seen}, d->CurrentKardexId(), words.join(QStringLiteral(", ")));
+    } catch (const remote::SocketError&) {
+        throw;
+    } catch (const remote::RemoteError& e) {
+        // Refused: the person is told why, and the page shows what is stored.
+        reread(time);
+        throw EAbortWithUserMessage(e.message());
+    }
     reread(time);
 }
 

@@ -34,6 +34,7 @@ class TwwDBLookupCombo;
 class TdtmMain;
 
 enum TbehAddType { bhForsdos = 0, bhSekmid = 1 };
+enum class TRegisterCall;
 
 class TframeForsbeh : public TRegisterFrame, public IProductPickerOpener {
     Q_OBJECT
@@ -99,6 +100,7 @@ private:
     void afterRowChange();
     void onButton(const QString& field);
     void changeProduct(bool dose);
+    void deleteTreatment(TRegisterCall what, const QString& keyField);
     void closeAttributes(bool save);
     bool insideAttributes(const QWidget* w) const;
     bool isLocked() const;

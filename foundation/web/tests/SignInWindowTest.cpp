@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -328,4 +329,41 @@ TEST_F(SignInWindow, TheServerBackOnItsPortIsSignedInFromTheWindowAfterF5)
     EXPECT_FALSE(w.takeLoginToken().isEmpty());
     EXPECT_EQ(log.postsTo(now), 0) << log.requests().join(u'\n').toStdString();
     EXPECT_TRUE(prompt.asked.isEmpty());
+}
+
+// Closed on its page that says the sign-in page cannot be reached, the window's modal call returns at
+// once, not signed in, and the closed window asks the server nothing more when it comes back.
+TEST_F(SignInWindow, ClosedOnItsUnreachablePageTheWindowEndsTheSignInAndTriesNothingMore)
+{
+    AppServerProcess restarted;
+    ASSERT_TRUE(restarted.start(QString(), 20000, {QStringLiteral("--web-port"), QStringLiteral("0")}))
+        << restarted.errorString().toStdString();
+    const QString before = signInRealmOf(restarted);
+    restarted.kill();
+    window->browser()->page()->profile()->setUrlRequestInterceptor(nullptr);
+    program.writeIni(signInIniFor(before));
+    window = std::make_unique<TfrmPrintBrowser>();
+    window->browser()->page()->profile()->setUrlRequestInterceptor(&log);
+    connect();
+    TfrmPrintBrowser& w = *window;
+    w.UseAsLogin();
+    bool shownUnreachable = false;
+    QTimer::singleShot(0, &w, [&] {
+        shownUnreachable = waitUntil([&] { return w.signInUnreachable() && !w.isSplashShown(); });
+        w.close(); // the window's close box
+    });
+    w.ShowModal();
+    ASSERT_TRUE(shownUnreachable);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.IsLoggedIn());
+    EXPECT_TRUE(w.signInUnreachable()) << "the login is told the page could not be reached";
+
+    ASSERT_TRUE(restarted.restartOnSamePort()) << restarted.errorString().toStdString();
+    const QString now = signInRealmOf(restarted);
+    program.writeIni(signInIniFor(now), false);
+    const int loadsAfterClose = loads;
+    // Longer than the window's own retry takes.
+    EXPECT_FALSE(waitUntil([&] { return loads > loadsAfterClose; }, 8000)) << "the closed window tried again";
+    for (const QString& r : log.requests())
+        EXPECT_FALSE(r.contains(QUrl(now).authority())) << r.toStdString();
 }

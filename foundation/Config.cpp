@@ -56,7 +56,7 @@ QString TConfig::defaultADFSLoginURL()
            QStringLiteral("&wctx=rm%3d0%26id%3dpassive%26ru%3d%252fForms%252fEnter.aspx");
 }
 
-TConfig::TConfig(const QString& iniPath)
+TConfig::TConfig(const QString& iniPath) : m_iniPath(iniPath)
 {
     const SettingsStore ini(iniPath);
     const QString debug = QStringLiteral("Debug");
@@ -74,6 +74,11 @@ TConfig::TConfig(const QString& iniPath)
         const QUrl signIn(m_adfsLoginURL);
         m_mapServiceURL = signIn.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
     }
+}
+
+void TConfig::reread()
+{
+    *this = TConfig(m_iniPath);
 }
 
 } // namespace fennaro

@@ -1,5 +1,5 @@
 #pragma once
-// The program's settings file: fennaro.ini beside the program, read once on
+// The program's settings file: fennaro.ini beside the program, read on
 // first use. Booleans are integers: 0 is false, any other value true.
 
 #include <QString>
@@ -15,6 +15,8 @@ public:
 
     // Reads the given file; a missing file or key gives the defaults.
     explicit TConfig(const QString& iniPath);
+    // Reads the file again (its addresses may have been rewritten while the program waited).
+    void reread();
 
     static QString fileName();    // "fennaro.ini"
     static QString iniFilePath(); // in the program's folder
@@ -34,6 +36,7 @@ public:
     QString MapServiceURL() const { return m_mapServiceURL; }
 
 private:
+    QString m_iniPath;
     bool m_statistiskBeregningerExtOn = true;
     bool m_testMenuVisible = false;
     QString m_adfsLoginURL;

@@ -351,8 +351,9 @@ void TfrmPrintBrowser::probeSignInPage()
         if (m_signInRetry) m_signInRetry->stop();
         return;
     }
-    // Asked on the side: the page shown stays ours until the server answers.
-    const QUrl url(Furl);
+    // Asked on the side: the page shown stays ours until the server answers. The server may come
+    // back at another address than the one this window began with, written into the settings file.
+    const QUrl url(signInAddressNow());
     auto* probe = new QTcpSocket(this);
     connect(probe, &QTcpSocket::connected, this, guarded([this, probe] {
                 probe->abort();
@@ -363,11 +364,21 @@ void TfrmPrintBrowser::probeSignInPage()
     probe->connectToHost(url.host(), quint16(url.port(url.scheme() == u"https" ? 443 : 80)));
 }
 
+QString TfrmPrintBrowser::signInAddressNow() const
+{
+    const QString address = TConfig(TConfig::iniFilePath()).ADFSLoginURL();
+    return isWebAddress(address) ? address : Furl;
+}
+
 void TfrmPrintBrowser::reloadSignInPage()
 {
     if (!FUseAsLogin || !m_signInUnreachable) return;
     if (m_signInRetry) m_signInRetry->stop();
     m_signInUnreachable = false;
+    // The address as the settings file names it now; the realm whose post is stopped is read with it.
+    TConfig::Instance().reread();
+    const QString address = TConfig::Instance().ADFSLoginURL();
+    if (isWebAddress(address)) Furl = address;
     ResetToSplash();
     prBrowser->load(QUrl(Furl));
 }

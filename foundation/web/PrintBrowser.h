@@ -169,6 +169,7 @@ private:
     QTimer* m_signInRetry = nullptr;
     void probeSignInPage();
     void reloadSignInPage();
+    QString signInAddressNow() const;
     bool m_showingOwnPage = false;
     // The history starts at the first page asked for after the sign-in: the sign-in pages, the
     // token's among them, are no way back. Until that page has come, nothing reaches the root.

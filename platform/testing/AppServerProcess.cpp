@@ -202,6 +202,7 @@ void AppServerProcess::kill()
         }
         m_process.reset();
     }
+    if (m_port) m_lastPort = m_port;
     m_port = 0;
 }
 
@@ -212,7 +213,8 @@ bool AppServerProcess::restart(int timeoutMs)
 
 bool AppServerProcess::restartOnSamePort(int timeoutMs)
 {
-    const quint16 port = m_port;
+    // Killed already (the server down while the client waits): the port it last had.
+    const quint16 port = m_port ? m_port : m_lastPort;
     kill();
     m_samePort = port;
     // The port may be held for a moment after the kill: tried again within the bound.

@@ -29,7 +29,7 @@ public:
     // Starts it again on the same database (a new port).
     bool restart(int timeoutMs = 20000);
     // Kills it and starts it again on the same database and the same port (a link that drops while
-    // the server comes back where the client reached it).
+    // the server comes back where the client reached it); after kill(), on the port it last had.
     bool restartOnSamePort(int timeoutMs = 20000);
 
     bool isRunning() const;
@@ -55,6 +55,7 @@ private:
     QStringList m_extraArgs;
     quint16 m_port = 0;
     quint16 m_samePort = 0; // the port the next start takes; 0: any
+    quint16 m_lastPort = 0; // the port of the server last killed
     quint16 m_webPort = 0;
     QString m_error;
 };

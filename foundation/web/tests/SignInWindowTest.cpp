@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -251,4 +252,118 @@ TEST_F(SignInWindow, ThePagesHaveTheProgramsOwnMenuAndTheSignInPageNone)
     const QString print = w.findChild<QToolButton*>(QStringLiteral("spPrint"))->text().remove(u'&');
     EXPECT_EQ(texts, (QStringList{copy, print}));
     menu->close();
+}
+
+namespace {
+
+// The sign-in address the stand-in server's web part answers at, as its start script writes it.
+QString signInRealmOf(const AppServerProcess& server)
+{
+    const QString name = QStringLiteral("signinwindow-restarted");
+    QString realm;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(server.dbPath());
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT value FROM server_settings WHERE name = 'signInAudience'")) && q.next())
+                realm = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return realm;
+}
+
+QByteArray signInIniFor(const QString& realm)
+{
+    QUrl signIn(realm);
+    signIn.setPath(QStringLiteral("/adfs/ls/"));
+    return "[Settings]\nADFSLoginURL=\"" + signIn.toString().toUtf8() +
+           "?wa=wsignin1.0&wtrealm=" + QUrl::toPercentEncoding(realm) + "\"\n";
+}
+
+} // namespace
+
+// After a restart the server was down: the window says the sign-in page cannot be reached. The server
+// comes back on its port, its start having written where its sign-in page now is; F5 brings the page,
+// and the person signs in from the same window, the token kept from the web application.
+TEST_F(SignInWindow, TheServerBackOnItsPortIsSignedInFromTheWindowAfterF5)
+{
+    AppServerProcess restarted;
+    ASSERT_TRUE(restarted.start(QString(), 20000, {QStringLiteral("--web-port"), QStringLiteral("0")}))
+        << restarted.errorString().toStdString();
+    const quint16 port = restarted.port();
+    const QString before = signInRealmOf(restarted);
+    ASSERT_FALSE(before.isEmpty());
+    restarted.kill();
+
+    // The restarted program's window, on the server's address as it was.
+    window->browser()->page()->profile()->setUrlRequestInterceptor(nullptr);
+    program.writeIni(signInIniFor(before));
+    window = std::make_unique<TfrmPrintBrowser>();
+    window->browser()->page()->profile()->setUrlRequestInterceptor(&log);
+    connect();
+    TfrmPrintBrowser& w = *window;
+    w.UseAsLogin();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(waitUntil([&] { return w.signInUnreachable() && !w.isSplashShown(); }))
+        << "the window does not say the sign-in page cannot be reached";
+
+    ASSERT_TRUE(restarted.restartOnSamePort()) << restarted.errorString().toStdString();
+    ASSERT_EQ(restarted.port(), port);
+    const QString now = signInRealmOf(restarted);
+    ASSERT_FALSE(now.isEmpty());
+    program.writeIni(signInIniFor(now), false); // as the server's start script does, the program running
+
+    QTest::keyClick(&w, Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] {
+        return !w.signInUnreachable() && !w.isSplashShown() &&
+               js(QStringLiteral("!!document.getElementById('UserName')")).toBool();
+    })) << "the sign-in page did not come: "
+        << log.requests().join(u'\n').toStdString();
+    typeSignIn(QStringLiteral("carla"), QStringLiteral("demo"));
+    ASSERT_TRUE(waitUntil([&] { return w.IsLoggedIn(); })) << log.requests().join(u'\n').toStdString();
+    EXPECT_EQ(w.UserName(), QStringLiteral("carla"));
+    EXPECT_FALSE(w.takeLoginToken().isEmpty());
+    EXPECT_EQ(log.postsTo(now), 0) << log.requests().join(u'\n').toStdString();
+    EXPECT_TRUE(prompt.asked.isEmpty());
+}
+
+// Closed on its page that says the sign-in page cannot be reached, the window's modal call returns at
+// once, not signed in, and the closed window asks the server nothing more when it comes back.
+TEST_F(SignInWindow, ClosedOnItsUnreachablePageTheWindowEndsTheSignInAndTriesNothingMore)
+{
+    AppServerProcess restarted;
+    ASSERT_TRUE(restarted.start(QString(), 20000, {QStringLiteral("--web-port"), QStringLiteral("0")}))
+        << restarted.errorString().toStdString();
+    const QString before = signInRealmOf(restarted);
+    restarted.kill();
+    window->browser()->page()->profile()->setUrlRequestInterceptor(nullptr);
+    program.writeIni(signInIniFor(before));
+    window = std::make_unique<TfrmPrintBrowser>();
+    window->browser()->page()->profile()->setUrlRequestInterceptor(&log);
+    connect();
+    TfrmPrintBrowser& w = *window;
+    w.UseAsLogin();
+    bool shownUnreachable = false;
+    QTimer::singleShot(0, &w, [&] {
+        shownUnreachable = waitUntil([&] { return w.signInUnreachable() && !w.isSplashShown(); });
+        w.close(); // the window's close box
+    });
+    w.ShowModal();
+    ASSERT_TRUE(shownUnreachable);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.IsLoggedIn());
+    EXPECT_TRUE(w.signInUnreachable()) << "the login is told the page could not be reached";
+
+    ASSERT_TRUE(restarted.restartOnSamePort()) << restarted.errorString().toStdString();
+    const QString now = signInRealmOf(restarted);
+    program.writeIni(signInIniFor(now), false);
+    const int loadsAfterClose = loads;
+    // Longer than the window's own retry takes.
+    EXPECT_FALSE(waitUntil([&] { return loads > loadsAfterClose; }, 8000)) << "the closed window tried again";
+    for (const QString& r : log.requests())
+        EXPECT_FALSE(r.contains(QUrl(now).authority())) << r.toStdString();
 }

@@ -728,6 +728,31 @@ TEST_F(TpTextsWindow, SketchPicturesStayOnTheServerWhileTheListIsBrowsed)
     EXPECT_TRUE(w->action(QStringLiteral("acViewSkitse"))->isEnabled());
 }
 
+// A sketch added to a plan another person has just deleted is refused in words, and the list then shows
+// what is stored: no sketch of the deleted plan.
+TEST_F(TpTextsWindow, ASketchForAPlanAnotherPersonDeletedIsRefusedAndTheListShowsWhatIsStored)
+{
+    TfrmTpMain* w = open(7);
+    ClientDataSet* list = w->dtm()->cdSkitse();
+    ASSERT_EQ(list->recordCount(), 2);
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_TRUE(eva.call(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("deletePlanid"), {1}).isValid());
+    ASSERT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM planid WHERE id = 1")).toInt(), 0);
+    const QString path = m_dir.filePath(QStringLiteral("sent.png"));
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(path, "PNG"));
+    m_files.names.enqueue(path);
+    m_prompt.asked.clear();
+    QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); // "Tilføj skitse"
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("blev ikke gemt")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM skitse WHERE filnavn = 'sent.png'")).toInt(),
+              0);
+    EXPECT_EQ(list->recordCount(), 0) << "the deleted plan's sketches are still listed";
+    EXPECT_FALSE(w->action(QStringLiteral("acViewSkitse"))->isEnabled());
+}
+
 namespace {
 // The file dialog open while the server goes: the file is chosen after it is gone.
 class TpServerGoneFileDialog final : public IFileDialogService {

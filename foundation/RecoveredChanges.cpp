@@ -307,7 +307,10 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         if (status == dataset::UpdateStatus::Unmodified) continue;
         // A kept call is no row of a window: its trial, what it does and what it changes, once each.
         if (call) {
-            const QString who = whoOf(trial && !trial->isNull() ? trial->value() : QVariant(), {}, {}, {}, {});
+            // A call that carries no trial is named by the plan it was sent for, when it names one.
+            const QString who = trial && !trial->isNull() ? whoOf(trial->value(), {}, {}, {}, {})
+                                : ownPlan.isValid()       ? whoOf({}, {}, {}, {}, ownPlan)
+                                                          : owner;
             const dataset::Field* words = ds.findField(QStringLiteral("words"));
             const dataset::Field* shown = captionsFrom.findField(QStringLiteral("words"));
             lines << keptCallLine(who, shown ? shown->displayLabel() : QString(),

@@ -112,9 +112,11 @@ int storeSketch(TdtmTrialPlan& dtm, const TpSketchFile& file)
                 .arg(file.fileName));
         throw;
     } catch (const remote::RemoteError& e) {
-        // Refused: nothing was stored, and the person reads why.
+        // Refused: nothing was stored, and the person reads why. The list then shows what is stored (a
+        // plan another person deleted has no sketches left).
         Services::prompt().warn(text("string.sketchRefused", QStringLiteral("Skitsen \"%1\" blev ikke gemt: %2"))
                                     .arg(file.fileName, e.message()));
+        if (ClientDataSet* list = dtm.cdSkitse(); list->active()) list->refresh();
         return 0;
     }
     dtm.tpChanged = true; // the plan's change date, and the note an approved plan's change asks for

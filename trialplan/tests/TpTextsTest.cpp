@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -644,7 +645,6 @@ TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
     ASSERT_NE(page, nullptr);
     ClientDataSet* list = w->dtm()->cdSkitse();
     ASSERT_EQ(list->recordCount(), 2);
-    EXPECT_FALSE(page->imSkitse->pixmap().isNull()); // the demo sketch is shown
     EXPECT_TRUE(w->action(QStringLiteral("acViewSkitse"))->isEnabled());
 
     // Cancelled: nothing changes, the settings neither.
@@ -679,7 +679,6 @@ TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
     m_tp->connectTrialPlan();
     EXPECT_EQ(content(list->fieldByName(QStringLiteral("id")).asInteger()), stored.readAll());
     m_tp.reset();
-    EXPECT_FALSE(page->imSkitse->pixmap().isNull());
     EXPECT_EQ(QDir::fromNativeSeparators(
                   SettingsStore::user().readString(QStringLiteral("TpSkitse"), QStringLiteral("folder"))),
               QFileInfo(path).absolutePath());
@@ -693,6 +692,65 @@ TEST_F(TpTextsWindow, SketchesPageTakesPicturesOnlyAndRemembersTheFolder)
     w->action(QStringLiteral("acDelete"))->trigger();
     list->refresh();
     EXPECT_EQ(list->recordCount(), 2);
+}
+
+// The page lists the sketches; their pictures stay on the server. Going to the page and through its list
+// reads no picture into the program, and a sketch is looked at through "Vis skitse".
+TEST_F(TpTextsWindow, SketchPicturesStayOnTheServerWhileTheListIsBrowsed)
+{
+    TfrmTpMain* w = open(6);
+    ClientDataSet* contents = w->dtm()->cdSkitseIndhold();
+    int reads = 0;
+    const ClientDataSet::Event before = contents->afterOpen;
+    contents->afterOpen = [&reads, before](ClientDataSet& d) {
+        ++reads;
+        if (before) before(d);
+    };
+    const auto restore = qScopeGuard([contents, before] { contents->afterOpen = before; });
+    QTabBar* tabs = w->pgcMain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(7).center(), 100);
+    ASSERT_EQ(w->pgcMain->currentIndex(), 7);
+    auto* page = qobject_cast<TframeSkitser*>(w->frame(TpPage::Skitse));
+    ASSERT_NE(page, nullptr);
+    ClientDataSet* list = w->dtm()->cdSkitse();
+    ASSERT_EQ(list->recordCount(), 2);
+    const QRect first = page->grSkitse->visualRect(page->grSkitse->model()->index(0, 1));
+    QTest::mouseClick(page->grSkitse->viewport(), Qt::LeftButton, Qt::NoModifier, first.center(), 100);
+    const int firstId = list->fieldByName(QStringLiteral("id")).asInteger();
+    QTest::keyClick(page->grSkitse, Qt::Key_Down, Qt::NoModifier, 15);
+    EXPECT_NE(list->fieldByName(QStringLiteral("id")).asInteger(), firstId);
+    QTest::keyClick(page->grSkitse, Qt::Key_Up, Qt::NoModifier, 15);
+    EXPECT_EQ(list->fieldByName(QStringLiteral("id")).asInteger(), firstId);
+    EXPECT_EQ(reads, 0) << "a sketch's picture was read into the program";
+    EXPECT_FALSE(contents->active());
+    for (const QLabel* l : page->findChildren<QLabel*>())
+        EXPECT_TRUE(l->pixmap().isNull()) << qPrintable(l->objectName());
+    EXPECT_TRUE(w->action(QStringLiteral("acViewSkitse"))->isEnabled());
+}
+
+// A sketch added to a plan another person has just deleted is refused in words, and the list then shows
+// what is stored: no sketch of the deleted plan.
+TEST_F(TpTextsWindow, ASketchForAPlanAnotherPersonDeletedIsRefusedAndTheListShowsWhatIsStored)
+{
+    TfrmTpMain* w = open(7);
+    ClientDataSet* list = w->dtm()->cdSkitse();
+    ASSERT_EQ(list->recordCount(), 2);
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    ASSERT_TRUE(eva.call(QStringLiteral("rdmMidasTrialPlan"), QStringLiteral("deletePlanid"), {1}).isValid());
+    ASSERT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM planid WHERE id = 1")).toInt(), 0);
+    const QString path = m_dir.filePath(QStringLiteral("sent.png"));
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(path, "PNG"));
+    m_files.names.enqueue(path);
+    m_prompt.asked.clear();
+    QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); // "Tilføj skitse"
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("blev ikke gemt")))
+        << m_prompt.asked.first().text.toStdString();
+    EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT count(*) FROM skitse WHERE filnavn = 'sent.png'")).toInt(),
+              0);
+    EXPECT_EQ(list->recordCount(), 0) << "the deleted plan's sketches are still listed";
+    EXPECT_FALSE(w->action(QStringLiteral("acViewSkitse"))->isEnabled());
 }
 
 namespace {

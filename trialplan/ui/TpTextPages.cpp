@@ -1192,10 +1192,7 @@ TframeSkitser::TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     setObjectName(QStringLiteral("frSkitse"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    layout->addWidget(split);
-    grSkitse = new TDBGrid(split);
+    grSkitse = new TDBGrid(this);
     grSkitse->setObjectName(QStringLiteral("grSkitse"));
     grSkitse->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grSkitse->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -1209,19 +1206,8 @@ TframeSkitser::TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
          {QStringLiteral("filnavn"), text(QStringLiteral("grSkitse.filnavn"), QStringLiteral("Filnavn")), {}, true}});
     grSkitse->horizontalHeader()->setStretchLastSection(true);
     linkGridToDataSet(grSkitse, dtm.cdSkitse());
-    split->addWidget(grSkitse);
-    imSkitse = new QLabel(split);
-    imSkitse->setObjectName(QStringLiteral("imSkitse"));
-    imSkitse->setAlignment(Qt::AlignCenter);
-    imSkitse->setMinimumSize(240, 160);
-    imSkitse->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    imSkitse->setFrameShape(QFrame::StyledPanel);
-    imSkitse->setBackgroundRole(QPalette::Base);
-    imSkitse->setAutoFillBackground(true);
-    split->addWidget(imSkitse);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 5);
-    split->setSizes({320, 700});
+    // The list only: a sketch's picture is shown by the report server ("Vis skitse"), never read here.
+    layout->addWidget(grSkitse);
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("popSkitse"));
@@ -1234,9 +1220,6 @@ TframeSkitser::TframeSkitser(TdtmTrialPlan& dtm, QWidget* parent) : TTpPageFrame
     connect(grSkitse, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_popup->popup(grSkitse->viewport()->mapToGlobal(p)); });
     connect(grSkitse, &QAbstractItemView::doubleClicked, this, [this] { runGuarded([this] { viewSkitse(); }); });
-    connect(dtm.cdSkitse(), &ClientDataSet::currentChanged, this, [this](int) {
-        if (isVisible()) runGuarded([this] { showPreview(); });
-    });
 }
 
 void TframeSkitser::initFrame(bool forceRefresh)
@@ -1259,7 +1242,6 @@ void TframeSkitser::initFrame(bool forceRefresh)
     grSkitse->resizeColumnToContents(0);
     setActionEnabledDisabled();
     if (frmTpMain) frmTpMain->SetEditMenu(m_popup);
-    showPreview();
 }
 
 bool TframeSkitser::validateFrame()
@@ -1384,7 +1366,6 @@ bool TframeSkitser::addSkitseFile(const QString& path)
     Hourglass h;
     const int id = storeSketch(m_dtm, file);
     setActionEnabledDisabled();
-    showPreview();
     return id > 0;
 }
 
@@ -1402,7 +1383,6 @@ void TframeSkitser::deleteSkitse()
         ds->cancelUpdates();
         ds->refresh();
     }
-    showPreview();
 }
 
 void TframeSkitser::viewSkitse()
@@ -1411,57 +1391,6 @@ void TframeSkitser::viewSkitse()
     if (!ds->active() || ds->isEmpty()) return;
     if (HasGlobalInstance())
         Global().ReportsFacadeSingleton()->PrintSkitse(ds->fieldByName(QStringLiteral("id")).asString());
-}
-
-void TframeSkitser::showPreview()
-{
-    ClientDataSet* ds = m_dtm.cdSkitse();
-    m_picture = QPixmap();
-    if (!ds->active() || ds->isEmpty() || ds->fieldByName(QStringLiteral("id")).asInteger() <= 0) {
-        imSkitse->setPixmap(QPixmap());
-        imSkitse->setText(text(QStringLiteral("string.noPreview"), QStringLiteral("Planen har ingen skitser")));
-        return;
-    }
-    // The bytes of this sketch only, read through the plan's own connection and decoded with bounds.
-    ClientDataSet* content = m_dtm.cdSkitseIndhold();
-    const int id = ds->fieldByName(QStringLiteral("id")).asInteger();
-    QByteArray bytes;
-    content->close();
-    content->open();
-    if (!content->isEmpty() && content->fieldByName(QStringLiteral("id")).asInteger() == id)
-        bytes = content->fieldByName(QStringLiteral("filindhold")).asBytes();
-    content->close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    QImage image;
-    if (size.isValid() && qint64(size.width()) * size.height() <= 40LL * 1000 * 1000) image = reader.read();
-    if (image.isNull()) {
-        imSkitse->setPixmap(QPixmap());
-        imSkitse->setText(text(QStringLiteral("string.previewFailed"), QStringLiteral("Skitsen kan ikke vises")));
-        return;
-    }
-    m_picture = QPixmap::fromImage(image);
-    scalePreview();
-}
-
-void TframeSkitser::scalePreview()
-{
-    if (m_picture.isNull()) return;
-    const QSize room = imSkitse->contentsRect().size() - QSize(8, 8);
-    QPixmap shown = m_picture;
-    // Small sketches are shown at up to twice their size; large ones fit the room.
-    if (room.isValid() && (m_picture.width() > room.width() || m_picture.height() > room.height() ||
-                           m_picture.width() * 2 <= room.width()))
-        shown = m_picture.scaled(room.boundedTo(m_picture.size() * 2), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    imSkitse->setPixmap(shown);
-}
-
-void TframeSkitser::resizeEvent(QResizeEvent* e)
-{
-    TTpPageFrame::resizeEvent(e);
-    scalePreview();
 }
 
 } // namespace fennaro

@@ -172,22 +172,14 @@ public:
     bool addSkitseFile(const QString& path);
     void deleteSkitse();
     void viewSkitse();
-    // Shows the current sketch's picture beside the list.
-    void showPreview();
     TDBGrid* grSkitse = nullptr;
-    QLabel* imSkitse = nullptr;
     int lastplanid_id = -1;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QString text(const QString& key, const QString& def) const;
-    void scalePreview();
     TdtmTrialPlan& m_dtm;
     dataset::ClientDataSetModel* m_model = nullptr;
     QMenu* m_popup = nullptr;
-    QPixmap m_picture;
     bool m_translated = false;
 };
 

@@ -764,6 +764,32 @@ TEST_F(NormEditor, PerCountryDialogKeepsEveryTabsValueHoweverItIsClosed)
     }
 }
 
+// The dialog opens with the user's country's value ready for typing: the person's first keys replace
+// it, and OK stores them.
+TEST_F(NormEditor, PerCountryDialogTakesTheFirstKeysIntoTheValue)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(1));
+    ASSERT_TRUE(go(w->editDataSet(), u"1"_qs));
+    bool ran = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgEditCountry*>(d);
+        ASSERT_TRUE(dlg);
+        QTimer::singleShot(0, d, [&, dlg] {
+            ran = true;
+            // The person types once the dialog is on screen and has the keys.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+            EXPECT_EQ(dlg->focusWidget(), dlg->edCountryField());
+            EXPECT_TRUE(fennaro::testing::typeAsPerson(u"17"_qs));
+            QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
+        });
+    };
+    w->countryButtonClick(u"normpct"_qs);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(db(u"SELECT normpct FROM norm01_country WHERE lsnnr = '1' AND countryid = 'DK'"_qs).toString(), u"17");
+}
+
 // A row another person changed since it was read: the save answers with what is stored, and
 // the reconcile dialog shows both the typed and the stored value (a common field and a text).
 TEST_F(NormEditor, AnItemAnotherPersonChangedShowsBothValues)

@@ -184,6 +184,8 @@ std::optional<KeptFolder> KeptFolder::read(const QString& folder)
             p.lines << l.toString();
         for (const QJsonValue& r : po.value(QStringLiteral("rows")).toArray())
             p.rows << r.toInt();
+        for (const QJsonValue& h : po.value(QStringLiteral("heads")).toArray())
+            p.heads << h.toString();
         for (const QJsonValue& r : po.value(QStringLiteral("outcomes")).toArray()) {
             const QJsonObject ro = r.toObject();
             p.outcomes << KeptLineResult{keptStateOf(ro.value(QStringLiteral("state")).toString()),
@@ -194,6 +196,8 @@ std::optional<KeptFolder> KeptFolder::read(const QString& folder)
         if (p.file.isEmpty() || p.file != QFileInfo(p.file).fileName()) continue;
         while (p.rows.size() < p.lines.size())
             p.rows << -1;
+        while (p.heads.size() < p.lines.size())
+            p.heads << QString();
         k.packets << p;
     }
     return k;
@@ -227,6 +231,7 @@ bool KeptFolder::write() const
         po.insert(QStringLiteral("names"), names);
         po.insert(QStringLiteral("lines"), QJsonArray::fromStringList(p.lines));
         po.insert(QStringLiteral("rows"), intArray(p.rows));
+        po.insert(QStringLiteral("heads"), QJsonArray::fromStringList(p.heads));
         QJsonArray outcomes;
         for (const KeptLineResult& r : p.outcomes)
             outcomes.append(QJsonObject{{QStringLiteral("state"), QLatin1String(keptStateName(r.state))},
@@ -466,7 +471,11 @@ void storePacket(const KeptFolder& folder, KeptPacket& p, QList<KeptLineResult>&
             there.insert(e.row);
             return dataset::ReconcileAction::Cancel;
         }
+        // The dialog names the row as its line does.
+        const qsizetype line = marks.indexOf(dataset::Bookmark(e.row));
+        d.setProperty(kRecoveryRowNameProperty, line >= 0 ? p.heads.value(line) : QString());
         const dataset::ReconcileAction a = saver->reconcile(d, e, r);
+        d.setProperty(kRecoveryRowNameProperty, QVariant());
         // A row another person deleted is refused, whatever the answer: its person dropped nothing.
         if (e.code == 1 && e.current.isEmpty()) gone.insert(e.row);
         answers.insert(e.row, a);

@@ -82,6 +82,7 @@ struct KeptPacket {
     QHash<QString, QString> names;    // each trial and plan as the window named it ("t<id>", "p<id>" -> number)
     QStringList lines;                // one line per changed row, in words a person reads
     QList<int> rows;                  // each line's row: its place in the packet
+    QStringList heads;                // each line's row as the window named it
     QList<KeptLineResult> outcomes;   // what became of each line when it was last sent
     bool stored = false;              // sent again, nothing left of it
 };

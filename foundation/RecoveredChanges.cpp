@@ -24,6 +24,7 @@ const char* const kRecoveryContextProperty = "fennaroRecoveryContext";
 const char* const kRecoveryCaptionSourceProperty = "fennaroRecoveryCaptionSource";
 const char* const kRecoveryLinkFieldProperty = "fennaroRecoveryLinkField";
 const char* const kRecoveryCallProperty = "fennaroRecoveryCall";
+const char* const kRecoveryRowNameProperty = "fennaroRecoveryRowName";
 const char* const kRecoveryShownValuesProperty = "fennaroRecoveryShownValues";
 
 namespace {
@@ -189,7 +190,7 @@ const dataset::Field* shownLookupOf(const dataset::ClientDataSet& ds, const data
 } // namespace
 
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom, QList<int>* rows,
-                            QHash<QString, QString>* names)
+                            QHash<QString, QString>* names, QStringList* heads)
 {
     // Read from the kept packet: the live dataset's cursor is not moved (its scroll handlers would run).
     dataset::ClientDataSet ds;
@@ -316,6 +317,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
             lines << keptCallLine(who, shown ? shown->displayLabel() : QString(),
                                   words && !words->isNull() ? words->asString() : QString());
             if (rows) rows->append(at);
+            if (heads) heads->append(who);
             continue;
         }
         const int shownRow = shownRowOf(ds, *rowsShownIn, rowMatch);
@@ -364,6 +366,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         const QString head = line.join(QStringLiteral(", "));
         lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + changed.join(QStringLiteral("; "));
         if (rows) rows->append(at);
+        if (heads) heads->append(head);
     }
     // Deleted rows are in no view: named by the values they were read with; their place follows the
     // shown rows' (the saver counts them the same way).
@@ -435,6 +438,7 @@ QStringList readableChanges(const QString& packetFile, const dataset::ClientData
         const QString head = line.join(QStringLiteral(", "));
         lines << (head.isEmpty() ? QString() : head + QStringLiteral(": ")) + held.join(QStringLiteral("; "));
         if (rows) rows->append(at);
+        if (heads) heads->append(head);
     }
     return lines;
 }
@@ -455,6 +459,8 @@ void setRecoveryShownValues(dataset::ClientDataSet& ds, const QString& field, da
 
 QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVariant(const QString&)>& valueOf)
 {
+    // A change stored again is named as its kept line named it.
+    if (const QString kept = ds.property(kRecoveryRowNameProperty).toString(); !kept.isEmpty()) return kept;
     auto value = [&](const QString& name) { return ds.findField(name) ? valueOf(name) : QVariant(); };
     QStringList words;
     // The trial, by its number.

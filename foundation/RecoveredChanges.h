@@ -35,8 +35,10 @@ void markRecoveredChangesOffered(const QString& folder);
 // rows, when given, gets each line's row: its place in the packet (-1 for a deleted row, which has none).
 // names, when given, gets how each trial and plan was named ("t<id>", "p<id>" -> its number): the
 // reconcile dialog of a change stored again names them so, when the module that names them is not open.
+// heads, when given, gets each line's row as the window names it (the line's words before its changes).
 QStringList readableChanges(const QString& packetFile, const dataset::ClientDataSet& captionsFrom,
-                            QList<int>* rows = nullptr, QHash<QString, QString>* names = nullptr);
+                            QList<int>* rows = nullptr, QHash<QString, QString>* names = nullptr,
+                            QStringList* heads = nullptr);
 // Which row a dataset's row is, as the window shows it ("Forsøg 0101-1, Parcel 112"): its trial and
 // the fields below; valueOf gives the row's value of a field. Empty when nothing names it.
 QString rowAsShown(const dataset::ClientDataSet& ds, const std::function<QVariant(const QString&)>& valueOf);
@@ -73,6 +75,8 @@ extern const char* const kRecoveryLinkFieldProperty;
 extern const char* const kRecoveryModuleProperty;
 // A kept call's dataset (KeptCalls.h): its one row is the call, named by its trial, what it does and its words.
 extern const char* const kRecoveryCallProperty;
+// The row being stored again, as its kept line names it (a QString): the window that named it may not be open.
+extern const char* const kRecoveryRowNameProperty;
 // How a trial is named in a kept line ("Forsøg 010052601-001"), by the namer set now, else by its id.
 QString keptTrialWords(qint64 trialId);
 // A kept call's line: whose it is (its trial, as keptTrialWords names it; empty for none), what the

@@ -423,7 +423,7 @@ QString TdtmCommon::writeRecoveryFile() noexcept
                 }
                 // Beside the packets, the changes in words a person reads (captions, trial numbers).
                 try {
-                    packet.lines = readableChanges(file, *ds, &packet.rows, &packet.names);
+                    packet.lines = readableChanges(file, *ds, &packet.rows, &packet.names, &packet.heads);
                     readable << packet.lines;
                 } catch (...) {
                 }

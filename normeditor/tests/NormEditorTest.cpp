@@ -764,6 +764,32 @@ TEST_F(NormEditor, PerCountryDialogKeepsEveryTabsValueHoweverItIsClosed)
     }
 }
 
+// The dialog opens with the user's country's value ready for typing: the person's first keys replace
+// it, and OK stores them.
+TEST_F(NormEditor, PerCountryDialogTakesTheFirstKeysIntoTheValue)
+{
+    TfrmNormEdit* w = window();
+    ASSERT_TRUE(w->selectTable(1));
+    ASSERT_TRUE(go(w->editDataSet(), u"1"_qs));
+    bool ran = false;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgEditCountry*>(d);
+        ASSERT_TRUE(dlg);
+        QTimer::singleShot(0, d, [&, dlg] {
+            ran = true;
+            // The person types once the dialog is on screen and has the keys.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+            EXPECT_EQ(dlg->focusWidget(), dlg->edCountryField());
+            EXPECT_TRUE(fennaro::testing::typeAsPerson(u"17"_qs));
+            QTest::mouseClick(dlg->btnOK(), Qt::LeftButton);
+        });
+    };
+    w->countryButtonClick(u"normpct"_qs);
+    w->beforeDialog = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(db(u"SELECT normpct FROM norm01_country WHERE lsnnr = '1' AND countryid = 'DK'"_qs).toString(), u"17");
+}
+
 // A row another person changed since it was read: the save answers with what is stored, and
 // the reconcile dialog shows both the typed and the stored value (a common field and a text).
 TEST_F(NormEditor, AnItemAnotherPersonChangedShowsBothValues)
@@ -1277,6 +1303,9 @@ TEST_P(NormEditorKept, AWeightTypedBeforeTheServerIsGoneIsKeptAndStoredAgain)
         return;
     }
     ASSERT_EQ(m_reconcile->shown, 1) << "the stale check said nothing";
+    // The dialog names the item as the kept line does: the editor that names it is not open.
+    EXPECT_TRUE(line.startsWith(m_reconcile->row + u": "_qs)) << m_reconcile->row.toStdString();
+    EXPECT_TRUE(m_reconcile->row.contains(u"Vinterhvede"_qs)) << m_reconcile->row.toStdString();
     const QStringList shown = m_reconcile->field(u"VAEGT"_qs);
     ASSERT_EQ(shown.size(), 3) << m_reconcile->fields.join(u' ').toStdString();
     EXPECT_EQ(shown.at(0), u"1234"_qs);
@@ -1285,11 +1314,100 @@ TEST_P(NormEditorKept, AWeightTypedBeforeTheServerIsGoneIsKeptAndStoredAgain)
     ASSERT_EQ(m_reconcile->names.size(), 1);
     EXPECT_NE(m_reconcile->names.first().compare(u"VAEGT"_qs, Qt::CaseInsensitive), 0);
     EXPECT_FALSE(m_reconcile->names.first().isEmpty());
+    // The person took what is stored: the line says the change was dropped at the person's word.
     EXPECT_TRUE(results[0].startsWith(u"Fortrudt"_qs)) << results[0].toStdString();
     EXPECT_EQ(db(u"SELECT vaegt FROM norm01_common WHERE lsnnr = '1'"_qs).toDouble(), 1111.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(NobodyElseOrAnotherPerson, NormEditorKept, ::testing::Bool());
+
+// "Opret" with the server gone as OK is clicked: the new item is kept, listed by its table and group,
+// and made once at the next sign-in. A call whose answer was lost and is sent again makes no second item.
+TEST_F(NormEditor, ANewItemCutOffByALostConnectionIsKeptAndMadeOnce)
+{
+    class NoRestart final : public IRestarter {
+    public:
+        void restart() override {}
+    } noRestart;
+    m_common->setRestarter(&noRestart);
+    m_common->translate = [](const QString& m, const QString& n, const QString& d) { return getTranslation(m, n, d); };
+    m_common->setLanguageId(u"da"_qs);
+    TfrmStartup::LoadLanguageStringsFromDatabase(m_common.get());
+    ExceptHandling::reset();
+    setExceptionRouter([] { processCurrentException(); });
+    ExceptHandling::setRestarter([this] { m_common->restartPCvl(); });
+    installRecoveryCollector();
+    const auto unwire = qScopeGuard([] {
+        TdtmCommon::recoveryCollector() = nullptr;
+        setExceptionRouter({});
+        ExceptHandling::reset();
+        TTranslator::instance().closeLanguageStrings();
+    });
+    registerNormEditorKeptChanges();
+    const auto unregister = qScopeGuard([] {
+        registerKeptChangeSaver(u"rdmMidasNormer"_qs, {});
+        registerKeptChangeSaver(u"rdmMidasNormer/cdNormAdd"_qs, {});
+    });
+    TfrmNormEdit* w = window();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->selectTable(1));
+    const int before = db(u"SELECT count(*) FROM norm01_common"_qs).toInt();
+    QString group;
+    w->beforeDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<TdlgAddNorm*>(d);
+        ASSERT_TRUE(dlg);
+        group = dlg->cbGroup()->currentText();
+        m_server.kill();
+        QTimer::singleShot(0, d, [dlg] { QTest::mouseClick(dlg->btnOK(), Qt::LeftButton); });
+    };
+    m_prompt.asked.clear();
+    QTest::keyClick(w->grNormList, Qt::Key_N, Qt::ControlModifier);
+    w->beforeDialog = nullptr;
+    ASSERT_FALSE(group.isEmpty());
+    ASSERT_FALSE(m_prompt.asked.isEmpty()) << "the lost connection said nothing";
+    EXPECT_TRUE(m_prompt.asked[0].text.startsWith(u"Forbindelsen til serveren er afbrudt."_qs))
+        << m_prompt.asked[0].text.toStdString();
+    EXPECT_TRUE(m_common->RestartingPCVL());
+    const QStringList folders = recoveredChangeFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString listed = describeRecoveredChanges(folders[0]).trimmed();
+    EXPECT_EQ(listed, u"Nyt normemne: "_qs + w->cbNormSelect->itemText(0) + u", "_qs + group);
+    // The restart ends the process and its kept call with it; this test's process goes on.
+    qDeleteAll(QCoreApplication::instance()->findChildren<ClientDataSet*>(u"cdNormAdd"_qs));
+
+    ASSERT_TRUE(m_server.restart()) << m_server.errorString().toStdString();
+    ASSERT_TRUE(fennaro::testing::useClientFolders(m_dir.path(), m_server.port()));
+    login(u"eva"_qs);
+    QStringList results;
+    recoveredChangesShower() = [&results](QDialog* d) {
+        auto* k = qobject_cast<TfrmKeptChanges*>(d);
+        ASSERT_TRUE(k);
+        d->show();
+        QTest::mouseClick(k->btnGem, Qt::LeftButton, Qt::NoModifier, k->btnGem->rect().center());
+        for (int i = 0; i < k->twChanges->topLevelItemCount(); ++i)
+            results << k->twChanges->topLevelItem(i)->text(1);
+        d->reject();
+    };
+    const auto unshow = qScopeGuard([] { recoveredChangesShower() = nullptr; });
+    m_prompt.asked.clear();
+    m_prompt.answers.enqueue(PromptButton::Yes);
+    offerRecoveredChanges();
+    EXPECT_EQ(results, QStringList{u"Gemt"_qs});
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm01_common"_qs).toInt(), before + 1);
+    const QString made = db(u"SELECT lsnnr FROM norm01_common ORDER BY id DESC LIMIT 1"_qs).toString();
+    ASSERT_FALSE(made.isEmpty());
+
+    // The same call sent again with its mark (its answer lost): the item it made, and no other.
+    fennaro::testing::SecondSession eva;
+    ASSERT_TRUE(eva.signIn(m_server.port(), QStringLiteral("eva")));
+    const QVariantList args{u"norm01"_qs, u"DK"_qs, u"1"_qs, QString(), u"mark-of-one-call"_qs};
+    const QString first = eva.call(u"rdmMidasNormer"_qs, u"addNorm"_qs, args).toString();
+    const QString again = eva.call(u"rdmMidasNormer"_qs, u"addNorm"_qs, args).toString();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(first, made);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(db(u"SELECT count(*) FROM norm01_common"_qs).toInt(), before + 2);
+}
 
 // A weight typed in the item's panel and a norm percentage in its country panel, the server gone:
 // both are kept (the country's values join the kept changes as the item's do), and the message lists

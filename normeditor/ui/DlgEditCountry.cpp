@@ -81,6 +81,9 @@ void TdlgEditCountry::prepare()
     quiet.unblock();
     m_shownCountry.clear();
     tabChanged(own);
+    // The person's first keys go to the value, not to the tabs.
+    m_edit->setFocus();
+    m_edit->selectAll();
 }
 
 // The stored value of the field in the country's row; empty when the item is not active there.

@@ -10,6 +10,7 @@
 #include "DlgEditLanguage.h"
 #include "EditCommit.h"
 #include "LookupCombo.h"
+#include "NormKeptChanges.h"
 #include "NormTables.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -205,7 +206,7 @@ void TfrmNormEdit::buildUi()
     connect(acClose, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
     connect(acFilter, &QAction::triggered, this, &TfrmNormEdit::acFilterExecute);
     connect(acRemFilter, &QAction::triggered, this, &TfrmNormEdit::acRemFilterExecute);
-    connect(acAdd, &QAction::triggered, this, &TfrmNormEdit::acAddExecute);
+    connect(acAdd, &QAction::triggered, this, guarded(this, &TfrmNormEdit::acAddExecute));
     connect(acSyncroniseNorm05, &QAction::triggered, this, &TfrmNormEdit::acSyncroniseNorm05Execute);
 
     QMenu* filer = menuBar()->addMenu(QStringLiteral("Filer"));
@@ -890,10 +891,17 @@ void TfrmNormEdit::acAddExecute()
     if (runDialog(&dlg) != QDialog::Accepted) return;
     QVariantList args{m_activeNormName.toLower(), dtmCommon->countryId(), groups ? dlg.groupNo() : QString(),
                       QString()};
+    // The table and group as the window names them: the kept line of a call a lost connection cuts off.
+    QString words = cbNormSelect->currentText();
+    if (groups && !dlg.cbGroup()->currentText().trimmed().isEmpty())
+        words += QStringLiteral(", ") + dlg.cbGroup()->currentText();
     {
         WaitScope wait;
-        m_dm->shConNormer()->invoke(QStringLiteral("addNorm"), args);
-        const QString lsnnr = args.value(3).toString();
+        remote::SharedConnection* con = m_dm->shConNormer();
+        const QString lsnnr =
+            sendKeptCall([con](const QString& method, QVariantList& a) { return con->invoke(method, a); },
+                         normAddCall(), args, 0, words)
+                .toString();
         // Whatever the re-reading throws, the window stays wired to its data.
         m_wired = false;
         const auto rewire = qScopeGuard([this] { m_wired = true; });

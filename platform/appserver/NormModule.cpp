@@ -672,6 +672,15 @@ QVariant addNorm(MethodCall& c)
         throw ServerMethodError(kit::text(ctx, QStringLiteral("string.normCannotAdd"),
                                           QStringLiteral("Der kan ikke oprettes normemner i %1."), {table}));
     if (QString r = AccessPolicy::normAddRefusal(ctx.session, country); !r.isEmpty()) throw ServerMethodError(r);
+    // A kept call sent again after its answer was lost: the item it made, not a second one.
+    const QString mark = c.args.value(4).toString();
+    if (const QVariant made = kit::markedRow(ctx, mark, QStringLiteral("normadd")); made.isValid()) {
+        QSqlQuery q = run(ctx, QStringLiteral("SELECT lsnnr FROM %1 WHERE id = :i").arg(n->table("common")),
+                          {{QStringLiteral("i"), made}});
+        const QString lsnnr = q.next() ? q.value(0).toString() : QString();
+        if (c.args.size() > 3) c.args[3] = lsnnr;
+        return lsnnr;
+    }
     QVariant grp, progrbet;
     if (n->nr == u"02") {
         QSqlQuery q =
@@ -740,11 +749,14 @@ QVariant addNorm(MethodCall& c)
                 .arg(n->table("language"), n->table("common_id"), n->table("common")),
             v);
         run(ctx, QStringLiteral("INSERT INTO %1 (countryid, lsnnr) VALUES (:o, :l)").arg(n->table("country")), v);
+        QSqlQuery made = run(ctx, QStringLiteral("SELECT id FROM %1 WHERE lsnnr = :l").arg(n->table("common")),
+                             {{QStringLiteral("l"), lsnnr}});
+        if (made.next()) kit::recordMark(ctx, mark, QStringLiteral("normadd"), made.value(0).toLongLong());
         if (!ctx.db.commit())
             throw DatabaseError(kit::text(ctx, QStringLiteral("string.normNytIkkeGemt"),
                                           QStringLiteral("Det nye normemne kunne ikke gemmes.")));
-        c.args[3] = lsnnr;
-        return QVariant();
+        if (c.args.size() > 3) c.args[3] = lsnnr;
+        return lsnnr;
     } catch (...) {
         ctx.db.rollback();
         throw;
@@ -867,7 +879,7 @@ void registerNormModule(Registry& registry)
     add.module = kNormer;
     add.name = QStringLiteral("addNorm");
     add.minArgs = 4;
-    add.maxArgs = 4;
+    add.maxArgs = 5; // and a kept call's mark
     add.call = addNorm;
     registry.addMethod(add);
 

@@ -528,13 +528,17 @@ void TFieldGrid::keyReleaseEvent(QKeyEvent* e)
 
 bool TFieldGrid::eventFilter(QObject* o, QEvent* e)
 {
-    // A date editor of this grid: arrow up and down move the row, the edit is dropped.
-    if (e->type() == QEvent::KeyPress && dateArrowsMoveRows && qobject_cast<TDateEdit*>(o)) {
+    // A date editor of this grid: arrow up and down never step the date. The key ends the edit as
+    // Enter does, so the date typed goes to its own row and the cursor stays there; a text that is
+    // no date yet is told and stays in the editor. Nothing typed is dropped.
+    if (e->type() == QEvent::KeyPress && dateArrowsEndEdit && qobject_cast<TDateEdit*>(o)) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && !(k->modifiers() & Qt::AltModifier)) {
-            closeEditor(static_cast<QWidget*>(o), QAbstractItemDelegate::RevertModelCache);
-            setFocus();
-            moveRow(k->key() == Qt::Key_Down ? 1 : -1);
+            auto* editor = static_cast<QWidget*>(o);
+            if (auto* d = qobject_cast<TValueDelegate*>(itemDelegate()))
+                runGuarded([this, d, editor] {
+                    if (d->commitEditor(editor)) closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                });
             return true;
         }
     }
@@ -714,7 +718,7 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         e->setTellsRefusal(false);
         // Reached by the grid's own keys only: never a tab stop of its own.
         e->setFocusPolicy(Qt::ClickFocus);
-        if (auto* g = qobject_cast<TFieldGrid*>(this->parent()); g && g->dateArrowsMoveRows) e->installEventFilter(g);
+        if (auto* g = qobject_cast<TFieldGrid*>(this->parent()); g && g->dateArrowsEndEdit) e->installEventFilter(g);
         return e;
     }
     if (c.kind == TFieldColumn::Choice) {

@@ -129,8 +129,9 @@ public:
     std::function<bool(int row, const TFieldColumn&)> rowStop;
     // A typed character starts an edit only where this accepts it; elsewhere it is discarded (unset: everywhere).
     std::function<bool(int row, const TFieldColumn&)> acceptsTyping;
-    // Arrow up and down in a date editor drop the edit and move to the previous or next row.
-    bool dateArrowsMoveRows = false;
+    // Arrow up and down in a date editor end the edit as Enter does (the date goes to its row, the
+    // cursor stays on it) instead of stepping the date.
+    bool dateArrowsEndEdit = false;
     // Insert adds a row, Ctrl+Delete deletes the current one, where a grid takes rows by key (unset:
     // the keys do nothing here). The grid then shows the current row.
     std::function<void()> onInsertKey, onDeleteKey;

@@ -290,7 +290,7 @@ void TframeForsbeh::build()
     grFb->acceptsTyping = [this](int row, const TFieldColumn& c) {
         return TFbRows::groupOf(c.field) != TFbRows::Group::Time || TFbRows(host()->dtm()->cdFb(), row).isTimeRow();
     };
-    grFb->dateArrowsMoveRows = true;
+    grFb->dateArrowsEndEdit = true;
     connect(grFb, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         setActionEnabledDisabled();
         if (QMenu* m = editMenuSource()) m->popup(grFb->viewport()->mapToGlobal(pos));

@@ -159,7 +159,7 @@ void TframeGrundbeh::build()
     grMarkbeh->clickMultiSelect = true;
     grMarkbeh->selectionKey = QStringLiteral("id"); // the selection outlives the re-read before an action
     grMarkbeh->setContextMenuPolicy(Qt::CustomContextMenu);
-    grMarkbeh->dateArrowsMoveRows = true;
+    grMarkbeh->dateArrowsEndEdit = true;
     l0->addWidget(grMarkbeh, 1);
     pgcGrundbeh->addTab(t0, QStringLiteral("Grundbehandlinger forsøgsår"));
 

@@ -621,7 +621,7 @@ TEST_F(TreatmentPages, GroupHeadersSpanTheirColumns)
 
 // Arrow keys in the trial-treatment grid go from time to time in the time columns and from dose
 // to dose in the dose columns; typing in a time column is dropped unless on a time row; in the
-// date editor the arrows move the row and leave the date alone.
+// date editor the arrows end the edit as Enter does: the date goes to its own row, the cursor stays.
 TEST_F(TreatmentPages, KeyboardMovesInTheTreatmentGrid)
 {
     m_w->pgcMain->setCurrentIndex(pgForsbeh);
@@ -671,18 +671,20 @@ TEST_F(TreatmentPages, KeyboardMovesInTheTreatmentGrid)
     g->setCurrentIndex(g->model()->index(start + 1, dato));
     key(g, Qt::Key_1, QStringLiteral("1"));
     EXPECT_EQ(g->indexWidget(g->model()->index(start + 1, dato)), nullptr);
-    const QVariant before = d->fieldByName(QStringLiteral("DATO")).value();
     g->setCurrentIndex(g->model()->index(start, dato));
     const QModelIndex cell = g->model()->index(start, dato);
     g->edit(cell);
     auto* editor = qobject_cast<TDateEdit*>(g->indexWidget(cell));
     ASSERT_NE(editor, nullptr);
     editor->setDate(QDate(2025, 5, 17));
+    const int dField = d->fieldByName(QStringLiteral("DATO")).index();
+    const QVariant nextBefore = d->valueAt(nextTime, dField);
     key(editor, Qt::Key_Down);
-    EXPECT_EQ(g->indexWidget(cell), nullptr); // the edit is dropped
-    EXPECT_EQ(g->currentIndex().row(), nextTime);
-    d->setRecNo(start + 1);
-    EXPECT_EQ(d->fieldByName(QStringLiteral("DATO")).value(), before);
+    EXPECT_EQ(g->indexWidget(cell), nullptr); // the edit is ended, the key taken
+    EXPECT_EQ(g->currentIndex().row(), start);
+    EXPECT_EQ(d->recNo() - 1, start);
+    EXPECT_EQ(d->valueAt(start, dField).toDate(), QDate(2025, 5, 17));
+    EXPECT_EQ(d->valueAt(nextTime, dField), nextBefore);
     // The last time row: arrow down goes to the last row at most.
     const int lastTime = next(rows, -1, &TFbRows::isTimeRow);
     g->setCurrentIndex(g->model()->index(lastTime, dato));
@@ -759,7 +761,8 @@ TEST_F(TreatmentPages, TheOwnTextDropDownOffersTheReadyMadeTexts)
     EXPECT_EQ(serverValue(QStringLiteral("SELECT length(Tekst) FROM aktivitet WHERE id = :id"), {id}).toInt(), 100);
 }
 
-// The basic treatments: the product list of a row holds its norm only; the date editor's arrows move the row.
+// The basic treatments: the product list of a row holds its norm only; the date editor's arrows end
+// the edit on its own row.
 TEST_F(TreatmentPages, BasicTreatmentProductsAndDateArrows)
 {
     m_w->pgcMain->setCurrentIndex(pgGrundbeh);
@@ -796,17 +799,122 @@ TEST_F(TreatmentPages, BasicTreatmentProductsAndDateArrows)
     key(cb, Qt::Key_Escape);
     const QModelIndex date = g->model()->index(0, model->columnOf(QStringLiteral("DATO")));
     g->setCurrentIndex(date);
-    const QVariant before = m->fieldByName(QStringLiteral("DATO")).value();
+    const int mDato = m->fieldByName(QStringLiteral("DATO")).index();
+    const QVariant secondBefore = m->valueAt(1, mDato);
     g->edit(date);
     auto* de = qobject_cast<TDateEdit*>(g->indexWidget(date));
     ASSERT_NE(de, nullptr);
     de->setDate(QDate(2020, 1, 1));
     key(de, Qt::Key_Down);
     EXPECT_EQ(g->indexWidget(date), nullptr);
-    EXPECT_EQ(g->currentIndex().row(), 1);
-    m->setRecNo(1);
-    EXPECT_EQ(m->fieldByName(QStringLiteral("DATO")).value(), before);
+    EXPECT_EQ(g->currentIndex().row(), 0);
+    EXPECT_EQ(m->valueAt(0, mDato).toDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(m->valueAt(1, mDato), secondBefore);
 }
+
+namespace {
+
+enum class DateArrowGrid { TreatmentTimes, BasicTreatments };
+struct DateArrowCase {
+    DateArrowGrid grid;
+    Qt::Key arrow;
+};
+
+class DateArrowKeepsTyping : public TreatmentPages, public ::testing::WithParamInterface<DateArrowCase> {};
+
+} // namespace
+
+// A date typed into a date cell and an arrow: the key is taken and the cursor stays on its row. A
+// date typed only in part is told as no date yet and stays in the editor to be finished; the whole
+// date goes to its own row and is stored when the person leaves the page. No other row changes.
+TEST_P(DateArrowKeepsTyping, TheTypedDateStaysOnItsRow)
+{
+    using namespace fennaro::testing;
+    const DateArrowCase c = GetParam();
+    const bool times = c.grid == DateArrowGrid::TreatmentTimes;
+    const int pg = times ? pgForsbeh : pgGrundbeh;
+    QApplication::setActiveWindow(m_w);
+    QTabBar* bar = m_w->pgcMain->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pg).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_w->currentPage(), pg);
+    TFieldGrid* g = nullptr;
+    ClientDataSet* d = nullptr;
+    int row = 0, id = 0;
+    QString table;
+    if (times) {
+        auto* fb = dynamic_cast<TframeForsbeh*>(m_w->frame(pg));
+        ASSERT_NE(fb, nullptr);
+        g = fb->grFb;
+        d = m_w->dtm()->cdFb();
+        ASSERT_TRUE(d->locate(QStringLiteral("forsbeh_id"), 202)); // level 1's second time, no date yet
+        row = d->recNo() - 1;
+        id = 202;
+        table = QStringLiteral("forsbeh");
+    } else {
+        auto* gb = dynamic_cast<TframeGrundbeh*>(m_w->frame(pg));
+        ASSERT_NE(gb, nullptr);
+        g = gb->grMarkbeh;
+        d = m_w->dtm()->cdMarkbeh();
+        ASSERT_GE(d->recordCount(), 2);
+        id = d->valueAt(row, d->fieldByName(QStringLiteral("id")).index()).toInt();
+        table = QStringLiteral("markbeh");
+    }
+    const QString countOfDate = QStringLiteral("SELECT count(*) FROM %1 WHERE DATO LIKE '2025-10-01%'").arg(table);
+    ASSERT_EQ(serverValue(countOfDate).toInt(), 0);
+    const int dato = d->fieldByName(QStringLiteral("DATO")).index();
+    QVariantList others;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        others << d->valueAt(r, dato);
+    const QModelIndex cell = g->model()->index(row, g->fieldModel()->columnOf(QStringLiteral("DATO")));
+    g->scrollTo(cell);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    ASSERT_EQ(g->currentIndex(), cell);
+    m_prompt.asked.clear();
+
+    // Half a date, then the arrow: told, kept in the editor, nothing moves.
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("01102")), press(c.arrow)}));
+    auto* editor = qobject_cast<TDateEdit*>(g->indexWidget(cell));
+    ASSERT_NE(editor, nullptr) << "the half-typed date was dropped";
+    EXPECT_EQ(editor->text(), QStringLiteral("01102"));
+    EXPECT_EQ(g->currentIndex(), cell);
+    EXPECT_EQ(d->recNo() - 1, row);
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_TRUE(m_prompt.asked.first().text.contains(QStringLiteral("01102")))
+        << m_prompt.asked.first().text.toStdString();
+
+    // Finished and the arrow again: the date is its row's, the cursor still there.
+    ASSERT_TRUE(typeAsPerson({typed(QStringLiteral("025")), press(c.arrow)}));
+    EXPECT_EQ(g->indexWidget(cell), nullptr);
+    EXPECT_EQ(g->currentIndex(), cell);
+    EXPECT_EQ(d->recNo() - 1, row);
+    EXPECT_EQ(d->valueAt(row, dato).toDate(), QDate(2025, 10, 1));
+    EXPECT_EQ(m_prompt.asked.size(), 1);
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        if (r != row) {
+            EXPECT_EQ(d->valueAt(r, dato), others.at(r)) << "row " << r;
+        }
+
+    // Leaving the page stores it on that row only.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pgList).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_w->currentPage(), int(pgList));
+    EXPECT_EQ(
+        serverValue(QStringLiteral("SELECT substr(DATO, 1, 10) FROM %1 WHERE id = :id").arg(table), {id}).toString(),
+        QStringLiteral("2025-10-01"));
+    EXPECT_EQ(serverValue(countOfDate).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DateCells, DateArrowKeepsTyping,
+                         ::testing::Values(DateArrowCase{DateArrowGrid::TreatmentTimes, Qt::Key_Down},
+                                           DateArrowCase{DateArrowGrid::TreatmentTimes, Qt::Key_Up},
+                                           DateArrowCase{DateArrowGrid::BasicTreatments, Qt::Key_Down},
+                                           DateArrowCase{DateArrowGrid::BasicTreatments, Qt::Key_Up}),
+                         [](const ::testing::TestParamInfo<DateArrowCase>& i) {
+                             return std::string(i.param.grid == DateArrowGrid::TreatmentTimes ? "TreatmentTimes"
+                                                                                              : "BasicTreatments") +
+                                    (i.param.arrow == Qt::Key_Down ? "Down" : "Up");
+                         });
 
 // A click on a row of a grid, in a column that starts no edit.
 void clickRow(TFieldGrid* g, int row, const QString& field, Qt::MouseButton b = Qt::LeftButton,

@@ -899,6 +899,35 @@ TEST_F(TpWindow, TheDesignPagesFieldsAreLockedExactlyForAMultiYearPlan)
     }
 }
 
+// A plan without a guard kind: the person is told a design parameter is missing, and the preview then
+// shows the design without guards.
+TEST_F(TpWindow, APlanWithoutAGuardKindIsPreviewedWithoutGuards)
+{
+    TShowDesignForPlanParamRec shown;
+    shown.Vaern = -1;
+    int previews = 0;
+    const ShowDesignForPlanFactory program = showDesignForPlanFactory();
+    const auto restore = qScopeGuard([&] { showDesignForPlanFactory() = program; });
+    showDesignForPlanFactory() = [&] { return std::make_unique<RecordingPreview>(shown, previews); };
+    TfrmTpMain* w = open(2); // a block design, six levels, four replicates in one row, no guard kind
+    ASSERT_TRUE(m_server.storedValue(QStringLiteral("SELECT vaern FROM planid WHERE id = 2")).isNull());
+    QTabBar* tabs = w->pgcMain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(int(TpPage::Design)).center());
+    ASSERT_EQ(w->page(), TpPage::Design);
+    QPushButton* b = w->frDesign->btnShowDesign;
+    ASSERT_TRUE(b->isEnabled());
+    m_prompt.asked.clear();
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked.first().text, QStringLiteral("Du skal sætte alle designparametre før design kan vises"));
+    ASSERT_EQ(previews, 1);
+    EXPECT_EQ(shown.Vaern, 0);
+    EXPECT_EQ(shown.Forsnr, QStringLiteral("BLOK"));
+    EXPECT_EQ(shown.Faktor1, 6);
+    EXPECT_EQ(shown.AntGent, 4);
+    EXPECT_EQ(shown.Raekker, 1);
+}
+
 // "Filtrér" on a cell of the list and "Fjern filter" move the list like a scroll: the plan the
 // list shows current stays the plan the name panel names and the pages read, and a value typed
 // afterwards lands on that plan only, stamping that plan's change date only.

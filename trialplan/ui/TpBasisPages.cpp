@@ -864,7 +864,8 @@ void TframeTpDesign::showDesign()
     if (forsnr.isEmpty() || planText("vaern").isEmpty() || planInt("RAEKKER") < 1 || planInt("ANTGENT") < 1) {
         Services::prompt().inform(text(QStringLiteral("string.messageDesignNotComplete"),
                                        QStringLiteral("Du skal sætte alle designparametre før design kan vises")));
-        return;
+        // A plan without a guard kind is shown without guards; no design is drawn without rows or replicates.
+        if (forsnr.isEmpty() || planInt("RAEKKER") < 1 || planInt("ANTGENT") < 1) return;
     }
     TShowDesignForPlanParamRec rec;
     rec.Forsnr = forsnr;

@@ -12,6 +12,8 @@
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
+#include "FieldCaption.h"
+#include "FieldLinks.h"
 #include "Guard.h"
 #include "KeptChanges.h"
 #include "LookupHandler.h"
@@ -21,6 +23,7 @@
 #include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
+#include "ShownCaption.h"
 #include "SocketConnection.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
@@ -1208,21 +1211,23 @@ TEST_F(TpTwoPeople, TheReconcileDialogNamesADesignChoiceAsThePageShowsIt)
     TReconcileErrorForm::install();
     int reconciled = 0;
     QString field;
-    QStringList shown; // his, as read, hers
+    QStringList shown; // the field's name, his, as read, hers
     TReconcileErrorForm::setRunner([&](QDialog* d) {
         ++reconciled;
         auto* f = static_cast<TReconcileErrorForm*>(d);
         for (int r = 0; r < f->grValues->rowCount(); ++r)
             if (f->grValues->item(r, 0)->data(Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0)
-                for (int c = 1; c < 4; ++c)
+                for (int c = 0; c < 4; ++c)
                     shown.append(f->grValues->item(r, c)->text());
         f->rbAction[2]->setChecked(true); // "Flet": his value
         f->accept();
         return int(QDialog::Accepted);
     });
+    installShownCaptions(); // fields named as the window names them
     const auto uninstall = qScopeGuard([] {
         setReconcileDialog({});
         TReconcileErrorForm::setRunner({});
+        dataset::setShownCaptionSource(nullptr);
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -1258,7 +1263,9 @@ TEST_F(TpTwoPeople, TheReconcileDialogNamesADesignChoiceAsThePageShowsIt)
         ASSERT_EQ(combo->currentData(), c.his);
         ASSERT_TRUE(showPage(w, TpPage::List)); // saved: meets her value
         EXPECT_EQ(reconciled, 1);
-        EXPECT_EQ(shown, (QStringList{combo->itemText(his).trimmed(), was, combo->itemText(hers).trimmed()}));
+        const QString caption = captionBeside(combo); // the label the page shows beside it
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_EQ(shown, (QStringList{caption, combo->itemText(his).trimmed(), was, combo->itemText(hers).trimmed()}));
         EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT %1 FROM planid WHERE id = ?").arg(field), {c.planid})
                       .toString(),
                   c.his.toString());

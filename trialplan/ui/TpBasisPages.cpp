@@ -86,6 +86,7 @@ TwwDBLookupCombo* lookup(QWidget* parent, const char* name, ClientDataSet* ds, c
     c->setSelected({QLatin1String(shown) + QStringLiteral("\t30\t\tF")});
     c->setDataSource(ds);
     c->setDataField(QLatin1String(field));
+    markShownField(c, ds, QLatin1String(field)); // a message names the field by the label beside it
     return c;
 }
 

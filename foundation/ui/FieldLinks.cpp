@@ -429,6 +429,23 @@ void installShownCaptions()
     dataset::setShownCaptionSource(&captionShownFor);
 }
 
+std::optional<QString> choiceShownFor(const dataset::ClientDataSet& ds, const dataset::Field& f, const QVariant& v)
+{
+    if (!QApplication::instance()) return std::nullopt;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* c = qobject_cast<QComboBox*>(w);
+        if (!c || c->isEditable() || c->property(kShownDataSet).value<QObject*>() != &ds ||
+            c->property(kShownField).toString().compare(f.fieldName(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (v.isNull() || v.toString().isEmpty()) return QString();
+        for (int i = 0; i < c->count(); ++i) {
+            const QVariant item = c->itemData(i);
+            if (item.isValid() && (item == v || item.toString() == v.toString())) return c->itemText(i).trimmed();
+        }
+    }
+    return std::nullopt;
+}
+
 void markShownField(QWidget* editor, dataset::ClientDataSet* ds, const QString& field)
 {
     if (!editor) return;

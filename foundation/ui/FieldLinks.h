@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Editors of a window bound to fields of a dataset's current
 // record: they show the record as it moves or changes, and a person's change
 // puts the record into edit and sets the field. A read-only dataset keeps its
@@ -74,6 +75,9 @@ private:
 QString captionShownFor(const dataset::Field& f);
 // Makes Field::shownCaption() ask the open windows.
 void installShownCaptions();
+// The text a combo of choices bound to the field shows for a stored value (a level by its name, not
+// its number); null when no such combo holds the value. An empty value reads as empty.
+std::optional<QString> choiceShownFor(const dataset::ClientDataSet& ds, const dataset::Field& f, const QVariant& v);
 // An editor bound to a field outside the field links (a generated panel's control) is marked the same
 // way, so the field is named by the label beside it.
 void markShownField(QWidget* editor, dataset::ClientDataSet* ds, const QString& field);

@@ -340,10 +340,12 @@ void TReconcileErrorForm::fillValues()
         auto text = [&](const QVariant& v) {
             if (const std::optional<QString> looked = reconcileLookedUpText(m_ds, f, v)) return *looked;
             if (const std::optional<QString> worded = reconcileColumnText(m_ds, f, v)) return *worded;
+            if (const std::optional<QString> chosen = choiceShownFor(m_ds, f, v)) return *chosen;
             return shown(f, v);
         };
         const bool lookedUp = reconcileLookedUpText(m_ds, f, QVariant()).has_value() ||
-                              reconcileColumnText(m_ds, f, QVariant()).has_value();
+                              reconcileColumnText(m_ds, f, QVariant()).has_value() ||
+                              choiceShownFor(m_ds, f, QVariant()).has_value();
         auto* typed = new QTableWidgetItem(text(now));
         typed->setData(kTypedRole, typed->text()); // a correction is what differs from this
         typed->setData(kLookedUpRole, lookedUp);

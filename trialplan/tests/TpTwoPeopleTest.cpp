@@ -12,6 +12,8 @@
 #include "DataGrid.h"
 #include "ExceptProcessor.h"
 #include "Field.h"
+#include "FieldCaption.h"
+#include "FieldLinks.h"
 #include "Guard.h"
 #include "KeptChanges.h"
 #include "LookupHandler.h"
@@ -21,6 +23,7 @@
 #include "SecondSession.h"
 #include "SettingsStore.h"
 #include "SharedConnection.h"
+#include "ShownCaption.h"
 #include "SocketConnection.h"
 #include "Startup.h"
 #include "TdtmCommon.h"
@@ -45,6 +48,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -1190,4 +1194,80 @@ TEST_F(TpTwoPeople, ATimesTextGivenUpAtTheReconcileShowsTheStoredText)
     EXPECT_EQ(
         m_server.storedValue(QStringLiteral("SELECT suptxt1 FROM maaltidp_language WHERE id = ?"), {daRow}).toString(),
         evas);
+}
+
+// Bent chooses a value on the design page while eva stores another; his save meets the reconcile dialog,
+// which names the three values as the page's combo does (a guard kind, a standard level by its name),
+// not by the codes stored.
+TEST_F(TpTwoPeople, TheReconcileDialogNamesADesignChoiceAsThePageShowsIt)
+{
+    const struct {
+        int planid, fagomr;
+        const char* combo;
+        const char* field;
+        QVariant his, hers;
+    } cases[] = {{1, 1, "cbVaern", "vaern", QStringLiteral("340001"), QStringLiteral("340000")},
+                 {4, 2, "cbStdF2", "STDLF2", 1, 2}}; // a second factor's levels are letters
+    TReconcileErrorForm::install();
+    int reconciled = 0;
+    QString field;
+    QStringList shown; // the field's name, his, as read, hers
+    TReconcileErrorForm::setRunner([&](QDialog* d) {
+        ++reconciled;
+        auto* f = static_cast<TReconcileErrorForm*>(d);
+        for (int r = 0; r < f->grValues->rowCount(); ++r)
+            if (f->grValues->item(r, 0)->data(Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0)
+                for (int c = 0; c < 4; ++c)
+                    shown.append(f->grValues->item(r, c)->text());
+        f->rbAction[2]->setChecked(true); // "Flet": his value
+        f->accept();
+        return int(QDialog::Accepted);
+    });
+    installShownCaptions(); // fields named as the window names them
+    const auto uninstall = qScopeGuard([] {
+        setReconcileDialog({});
+        TReconcileErrorForm::setRunner({});
+        dataset::setShownCaptionSource(nullptr);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        field = QLatin1String(c.field);
+        shown.clear();
+        reconciled = 0;
+        delete m_window.data();
+        TfrmTpMain* w = open(c.planid, c.fagomr);
+        ASSERT_TRUE(showPage(w, TpPage::Design));
+        auto* combo = w->findChild<QComboBox*>(QLatin1String(c.combo));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(combo->isEnabled());
+        const QString was = combo->currentText().trimmed();
+        const int his = combo->findData(c.his);
+        const int hers = combo->findData(c.hers);
+        ASSERT_GE(his, 0);
+        ASSERT_GE(hers, 0);
+        ASSERT_NE(combo->itemText(his), c.his.toString()) << "the page shows the value by a name of its own";
+        EXPECT_EQ(m_other.change(kPlanModule, QStringLiteral("prvPlanId"), {{QStringLiteral("pPlanid"), c.planid}},
+                                 QStringLiteral("id"), c.planid, field, c.hers),
+                  QString());
+        // The list opened with a click, the value chosen with the arrow keys and Enter.
+        tpbClick(combo, combo->rect().center());
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(tpbWaitFor([list] { return list->isVisible(); }));
+        if (!list->currentIndex().isValid()) QTest::keyClick(list, Qt::Key_Down, Qt::NoModifier, 15);
+        for (int row = list->currentIndex().row(); row != his; row = list->currentIndex().row()) {
+            QTest::keyClick(list, row < his ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier, 15);
+            ASSERT_NE(list->currentIndex().row(), row) << "the key did not move in the list";
+        }
+        QTest::keyClick(list, Qt::Key_Return, Qt::NoModifier, 15);
+        ASSERT_TRUE(tpbWaitFor([list] { return !list->isVisible(); }));
+        ASSERT_EQ(combo->currentData(), c.his);
+        ASSERT_TRUE(showPage(w, TpPage::List)); // saved: meets her value
+        EXPECT_EQ(reconciled, 1);
+        const QString caption = captionBeside(combo); // the label the page shows beside it
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_EQ(shown, (QStringList{caption, combo->itemText(his).trimmed(), was, combo->itemText(hers).trimmed()}));
+        EXPECT_EQ(m_server.storedValue(QStringLiteral("SELECT %1 FROM planid WHERE id = ?").arg(field), {c.planid})
+                      .toString(),
+                  c.his.toString());
+    }
 }

@@ -50,6 +50,7 @@
 #include "TypedDate.h"
 #include "WindowPlacement.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -251,12 +252,12 @@ protected:
     }
 
     // The window on unit 11, 2026, subject area 1, with the plan current, its start-up work done.
-    TfrmTpMain* open(int planid)
+    TfrmTpMain* open(int planid, int fagomr = 1)
     {
         SettingsStore& s = SettingsStore::user();
         s.writeString(QStringLiteral("TpSetup"), QStringLiteral("hostaar"), QStringLiteral("2026"));
         s.writeString(QStringLiteral("TpSetup"), QStringLiteral("tvknr"), QStringLiteral("11"));
-        s.writeString(QStringLiteral("TpSetup"), QStringLiteral("fagomr"), QStringLiteral("1"));
+        s.writeString(QStringLiteral("TpSetup"), QStringLiteral("fagomr"), QString::number(fagomr));
         s.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), planid);
         m_window = new TfrmTpMain();
         m_window->show();
@@ -853,6 +854,78 @@ TEST_F(TpWindow, TheDesignPageShowsTheRowsThePlanHolds)
     record->refresh();
     EXPECT_EQ(record->fieldByName(QStringLiteral("ANTGENT")).asInteger(), 6);
     EXPECT_EQ(record->fieldByName(QStringLiteral("RAEKKER")).asInteger(), 3);
+}
+
+// The design page's fields are locked exactly for a multi-year plan: there every one of them, the guard
+// kind too, is disabled, a person's click opens no list and nothing is stored. A one-year plan that
+// trials were made from is warned of, and its fields stay open.
+TEST_F(TpWindow, TheDesignPagesFieldsAreLockedExactlyForAMultiYearPlan)
+{
+    const struct {
+        int planid, fagomr;
+        bool locked;
+    } cases[] = {{5, 2, true}, {1001, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planid);
+        delete m_window.data();
+        m_warnings = 0;
+        TfrmTpMain* w = open(c.planid, c.fagomr);
+        QTabBar* tabs = w->pgcMain->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(int(TpPage::Design)).center());
+        ASSERT_EQ(w->page(), TpPage::Design);
+        EXPECT_EQ(m_warnings, 1);
+        TframeTpDesign* d = w->frDesign;
+        for (const char* group : {"grpForsoegsdesign", "grpParcelkrav", "grpStandardLed", "grpForholdstalsled"})
+            for (QWidget* f : d->findChild<QGroupBox*>(QLatin1String(group))->findChildren<QWidget*>())
+                if (!qobject_cast<QLabel*>(f) && f->focusPolicy() != Qt::NoFocus) {
+                    EXPECT_EQ(f->isEnabled(), !c.locked) << f->objectName().toStdString();
+                }
+        const QString before =
+            m_server.storedValue(QStringLiteral("SELECT coalesce(vaern, '') FROM planid WHERE id = ?"), {c.planid})
+                .toString();
+        auto* guard = d->findChild<QComboBox*>(QStringLiteral("cbVaern"));
+        ASSERT_NE(guard, nullptr);
+        QTest::mouseClick(guard, Qt::LeftButton, Qt::NoModifier, guard->rect().center());
+        EXPECT_EQ(guard->view()->isVisible(), !c.locked);
+        if (guard->view()->isVisible()) QTest::keyClick(guard->view(), Qt::Key_Escape, Qt::NoModifier, 15);
+        QTest::keyClick(guard, Qt::Key_Down, Qt::NoModifier, 15);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(int(TpPage::List)).center());
+        if (c.locked) {
+            EXPECT_EQ(
+                m_server.storedValue(QStringLiteral("SELECT coalesce(vaern, '') FROM planid WHERE id = ?"), {c.planid})
+                    .toString(),
+                before);
+        }
+    }
+}
+
+// A plan without a guard kind: the person is told a design parameter is missing, and the preview then
+// shows the design without guards.
+TEST_F(TpWindow, APlanWithoutAGuardKindIsPreviewedWithoutGuards)
+{
+    TShowDesignForPlanParamRec shown;
+    shown.Vaern = -1;
+    int previews = 0;
+    const ShowDesignForPlanFactory program = showDesignForPlanFactory();
+    const auto restore = qScopeGuard([&] { showDesignForPlanFactory() = program; });
+    showDesignForPlanFactory() = [&] { return std::make_unique<RecordingPreview>(shown, previews); };
+    TfrmTpMain* w = open(2); // a block design, six levels, four replicates in one row, no guard kind
+    ASSERT_TRUE(m_server.storedValue(QStringLiteral("SELECT vaern FROM planid WHERE id = 2")).isNull());
+    QTabBar* tabs = w->pgcMain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(int(TpPage::Design)).center());
+    ASSERT_EQ(w->page(), TpPage::Design);
+    QPushButton* b = w->frDesign->btnShowDesign;
+    ASSERT_TRUE(b->isEnabled());
+    m_prompt.asked.clear();
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    ASSERT_EQ(m_prompt.asked.size(), 1);
+    EXPECT_EQ(m_prompt.asked.first().text, QStringLiteral("Du skal sætte alle designparametre før design kan vises"));
+    ASSERT_EQ(previews, 1);
+    EXPECT_EQ(shown.Vaern, 0);
+    EXPECT_EQ(shown.Forsnr, QStringLiteral("BLOK"));
+    EXPECT_EQ(shown.Faktor1, 6);
+    EXPECT_EQ(shown.AntGent, 4);
+    EXPECT_EQ(shown.Raekker, 1);
 }
 
 // "Filtrér" on a cell of the list and "Fjern filter" move the list like a scroll: the plan the

@@ -86,6 +86,7 @@ TwwDBLookupCombo* lookup(QWidget* parent, const char* name, ClientDataSet* ds, c
     c->setSelected({QLatin1String(shown) + QStringLiteral("\t30\t\tF")});
     c->setDataSource(ds);
     c->setDataField(QLatin1String(field));
+    markShownField(c, ds, QLatin1String(field)); // a message names the field by the label beside it
     return c;
 }
 
@@ -864,7 +865,8 @@ void TframeTpDesign::showDesign()
     if (forsnr.isEmpty() || planText("vaern").isEmpty() || planInt("RAEKKER") < 1 || planInt("ANTGENT") < 1) {
         Services::prompt().inform(text(QStringLiteral("string.messageDesignNotComplete"),
                                        QStringLiteral("Du skal sætte alle designparametre før design kan vises")));
-        return;
+        // A plan without a guard kind is shown without guards; no design is drawn without rows or replicates.
+        if (forsnr.isEmpty() || planInt("RAEKKER") < 1 || planInt("ANTGENT") < 1) return;
     }
     TShowDesignForPlanParamRec rec;
     rec.Forsnr = forsnr;

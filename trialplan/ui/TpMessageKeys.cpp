@@ -157,8 +157,6 @@ const TpMessageKey kKeys[] = {
     {"frSkitse", "string.fileNameTooLong", "Filnavnet \"%1\" er for langt; en skitses filnavn må højst have 50 tegn."},
     {"frSkitse", "string.fileNameNotPlain",
      "Filnavnet \"%1\" indeholder et tegn, som en skitses filnavn ikke må have (/, \\, : eller et styretegn)."},
-    {"frSkitse", "string.noPreview", "Planen har ingen skitser"},
-    {"frSkitse", "string.previewFailed", "Skitsen kan ikke vises"},
     {"frSkitse", "string.pictureFiles", "Billeder"},
     {"frSkitse", "string.filterGif", "GIF Files"},
     {"frSkitse", "string.filterJpeg", "JPEG Image File"},

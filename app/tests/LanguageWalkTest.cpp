@@ -870,8 +870,7 @@ TEST_F(LanguageWalk, EveryDialogReadsWholeInTheSessionsLanguageKeepsItsShortcuts
                 w->pgcMain->setCurrentIndex(int(TpPage::List));
                 w->dtm()->gotoPlan(1);
                 for (int i = 0; i < 400 && (w->dtm()->planid_id() != 1 || w->tmNextTp->isActive()); ++i) {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                    QThread::msleep(5);
+                    fennaro::testing::restForEvents();
                 }
                 ASSERT_EQ(w->dtm()->planid_id(), 1);
                 w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
@@ -994,7 +993,7 @@ TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
     started.start();
     auto* reg = qobject_cast<TfrmMain*>(registerWindow.data());
     while (!reg->dtm()->cdKardex()->active() && started.elapsed() < fennaro::testing::patientMs(20000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        fennaro::testing::restForEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     ASSERT_TRUE(reg->dtm()->cdKardex()->active());
     QAction* other = nullptr;
@@ -1015,7 +1014,7 @@ TEST_F(LanguageWalk, SwitchingLanguageWithTheOverviewMapOpenEndsTheMapFirst)
     QElapsedTimer t;
     t.start();
     while (registerWindow && t.elapsed() < fennaro::testing::patientMs(20000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        fennaro::testing::restForEvents();
     EXPECT_FALSE(registerWindow) << "the register window stayed";
     EXPECT_NE(m_dm->languageId(), QStringLiteral("da"));
     launcher.hide();
@@ -1035,7 +1034,7 @@ TfrmMain* shownRegisterWindow()
                 return reg;
             }
         if (t.elapsed() > fennaro::testing::patientMs(20000)) return nullptr;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        fennaro::testing::restForEvents();
     }
 }
 
@@ -1071,13 +1070,13 @@ void clickMenuItem(QMenuBar* bar, QAction* menu, QAction* item)
     QElapsedTimer t;
     t.start();
     while (!m->isVisible() && t.elapsed() < fennaro::testing::patientMs(5000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        fennaro::testing::restForEvents();
     ASSERT_TRUE(m->isVisible()) << menu->text().toStdString();
     if (item->menu()) {
         clickAt(m, m->actionGeometry(item).center());
         t.restart();
         while (!item->menu()->isVisible() && t.elapsed() < fennaro::testing::patientMs(5000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            fennaro::testing::restForEvents();
         ASSERT_TRUE(item->menu()->isVisible()) << item->text().toStdString();
         return;
     }
@@ -1177,7 +1176,7 @@ TEST_F(LanguageWalk, TheOverviewMapFromTheMenuIsMaximisedAndModalInEachLanguage)
         QElapsedTimer t;
         t.start();
         while (!checked && t.elapsed() < fennaro::testing::patientMs(20000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            fennaro::testing::restForEvents();
         setDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
         EXPECT_TRUE(checked) << lang.toStdString() << ": no overview map";
         EXPECT_EQ(maps, 1) << lang.toStdString();
@@ -1206,7 +1205,7 @@ TEST_F(LanguageWalk, TheOverviewMapFromTheMenuIsMaximisedAndModalInEachLanguage)
         t.start();
         while ((before || m_dm->languageId() != QStringLiteral("en")) &&
                t.elapsed() < fennaro::testing::patientMs(20000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            fennaro::testing::restForEvents();
         ASSERT_EQ(m_dm->languageId(), QStringLiteral("en"));
         m_lang = QStringLiteral("en");
         if (!shownRegisterWindow()) launcher.acStartPcvl->trigger();

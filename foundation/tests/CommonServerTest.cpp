@@ -35,12 +35,7 @@ public:
 // Runs the event loop until done() or the bound passes.
 bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
 {
-    const qint64 bound = fennaro::testing::patientMs(boundMs);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < bound)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return fennaro::testing::patientWait(done, boundMs);
 }
 
 class CommonServer : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -59,12 +60,21 @@ int patientMs(int boundMs)
 bool patientWait(const std::function<bool()>& done, int boundMs)
 {
     const QDeadlineTimer deadline(patientMs(boundMs));
-    while (!done()) {
+    for (;;) {
+        if (done()) return true;
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
+        restForEvents();
     }
-    return true;
+}
+
+void restForEvents(int ms)
+{
+    // The timer wakes the loop for what no event announces (a file written, another process's
+    // row stored).
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace fennaro::testing

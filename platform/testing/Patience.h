@@ -15,6 +15,11 @@ double patience();
 // boundMs scaled by patience().
 int patientMs(int boundMs);
 // Runs the event loop until done() holds or patientMs(boundMs) passed; whether done() holds.
+// Between checks the test sleeps until an event comes (at most a few milliseconds), so that a
+// waiting test leaves the processor to the programs it waits on.
 bool patientWait(const std::function<bool()>& done, int boundMs = 5000);
+// Runs the events that are due; with none due, sleeps until one comes or ms passed. The step of
+// every loop that waits for a condition: a loop of plain processEvents() calls spins a core.
+void restForEvents(int ms = 5);
 
 } // namespace fennaro::testing

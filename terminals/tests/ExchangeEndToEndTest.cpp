@@ -131,7 +131,7 @@ TEST_F(Exchange, TheWindowStartsWhenShownAndClosesByItself)
         QElapsedTimer t;
         t.start();
         while (w.isVisible() && t.elapsed() < fennaro::testing::patientMs(60000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            fennaro::testing::restForEvents();
         EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
         if (c.ok && qEnvironmentVariableIsSet("FENNARO_SCREENSHOT"))
             w.grab().save(qEnvironmentVariable("FENNARO_SCREENSHOT"));
@@ -256,7 +256,7 @@ TEST_F(Exchange, TheFirstExchangeWithANewTerminalWorks)
     QElapsedTimer t;
     t.start();
     while (!done && t.elapsed() < fennaro::testing::patientMs(60000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        fennaro::testing::restForEvents();
     EXPECT_TRUE(ok) << message.toStdString();
     EXPECT_EQ(TerminalSimulator(fresh + QStringLiteral("/terminal")).basicData().size(), 2);
 }
@@ -650,7 +650,7 @@ TEST_F(Exchange, TheCommunicationProgramsRefusalsEndTheExchangeWithTheirMessage)
         QElapsedTimer t;
         t.start();
         while (QFile::exists(m_work + QStringLiteral("/Command.kv")) && t.elapsed() < fennaro::testing::patientMs(3000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            fennaro::testing::restForEvents();
     }
     // Then an exchange that works.
     QString message;

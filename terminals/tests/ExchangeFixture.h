@@ -174,7 +174,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (!done && t.elapsed() < fennaro::testing::patientMs(60000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            fennaro::testing::restForEvents();
         EXPECT_TRUE(done) << "the exchange did not end; state " << ex.waitState();
         m_lastMaster = ex.memos().masterText();
         m_lastInFiles = ex.inFiles();
@@ -251,7 +251,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (w.isVisible() && t.elapsed() < fennaro::testing::patientMs(60000)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            fennaro::testing::restForEvents();
             if (w.isVisible() && button->isEnabled() && button->text() != cancel) {
                 m_lastWaited = true;
                 m_lastEnd = w.findChild<QLabel*>(QStringLiteral("lbMessage"))->text();

@@ -6,6 +6,7 @@
 #include "ExceptProcessor.h"
 #include "ExchangeFixture.h"
 #include "Guard.h"
+#include "Patience.h"
 
 #include <QScopeGuard>
 
@@ -269,7 +270,7 @@ TEST_F(Exchange, TheServerGoneInTheExchangeWindowIsToldInOneMessage)
     QElapsedTimer t;
     t.start();
     while (w.isVisible() && t.elapsed() < fennaro::testing::patientMs(60000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        fennaro::testing::restForEvents();
     EXPECT_FALSE(w.isVisible()) << "the window closes by itself";
     EXPECT_FALSE(w.UpdateOK());
     EXPECT_TRUE(m_dm->RestartingPCVL());

@@ -71,12 +71,7 @@ QList<int> keys(ClientDataSet* ds, const QString& key)
 
 bool waitForBasis(const std::function<bool()>& done, int boundMs = 5000)
 {
-    const qint64 bound = fennaro::testing::patientMs(boundMs);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < bound)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return fennaro::testing::patientWait(done, boundMs);
 }
 
 QStringList items(const QComboBox* c)

@@ -165,12 +165,7 @@ TEST(TpTextRules, ASketchFileIsReadAndCheckedByContent)
 
 bool waitForTexts(const std::function<bool()>& done, int boundMs = 5000)
 {
-    const qint64 bound = fennaro::testing::patientMs(boundMs);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < bound)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return fennaro::testing::patientWait(done, boundMs);
 }
 
 class CountingRestarter final : public IRestarter {

@@ -17,6 +17,7 @@
 #include "Guard.h"
 #include "KeptChanges.h"
 #include "LookupHandler.h"
+#include "Patience.h"
 #include "ReconcileErrorForm.h"
 #include "ReconcileHandler.h"
 #include "RecoveredChanges.h"
@@ -88,7 +89,7 @@ bool tpbWaitFor(const std::function<bool()>& done, int boundMs = 20000)
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        fennaro::testing::restForEvents();
     return done();
 }
 

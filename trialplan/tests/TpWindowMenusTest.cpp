@@ -57,12 +57,7 @@ namespace menus {
 
 bool waitUntil(const std::function<bool()>& done, int boundMs = 5000)
 {
-    const qint64 bound = fennaro::testing::patientMs(boundMs);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < bound)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return fennaro::testing::patientWait(done, boundMs);
 }
 
 // The right button on a widget at a point, as the platform delivers it: the click, then the menu's request.

@@ -86,12 +86,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
 {
-    const qint64 bound = fennaro::testing::patientMs(boundMs);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < bound)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return fennaro::testing::patientWait(done, boundMs);
 }
 
 // Typed into a field over what it holds, as a person does, and left with Tab.

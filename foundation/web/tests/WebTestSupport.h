@@ -17,15 +17,7 @@ namespace fennaro::testing {
 
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    const qint64 bound = patientMs(timeoutMs);
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > bound) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return patientWait(done, timeoutMs);
 }
 
 // Lets the event loop run for a while (to show that something does NOT happen).
@@ -33,10 +25,8 @@ inline void settle(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
+    while (t.elapsed() < ms)
+        restForEvents();
 }
 
 class PageServer : public QObject {

@@ -1,6 +1,7 @@
 // Exceptions of our handlers stop at our own boundary, never in Qt's frames.
 
 #include "Guard.h"
+#include "Patience.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -32,7 +33,7 @@ TEST(Guard, AnExceptionOfASlotGoesToTheRouterAndTheEventLoopGoesOn)
 
     timer.start(0);
     for (int i = 0; i < 50 && after == 0; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        fennaro::testing::restForEvents();
     o.setObjectName(QStringLiteral("x"));
 
     EXPECT_EQ(routed, (QStringList{"from a slot", "no arguments"}));

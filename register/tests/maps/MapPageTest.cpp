@@ -42,12 +42,7 @@ namespace {
 
 bool waitFor(const std::function<bool()>& done, int boundMs = 20000)
 {
-    const qint64 bound = fennaro::testing::patientMs(boundMs);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < bound)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return fennaro::testing::patientWait(done, boundMs);
 }
 
 QVariant evaluate(TMapView& view, const QString& script)

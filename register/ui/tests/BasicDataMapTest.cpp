@@ -56,12 +56,7 @@ protected:
 
     static bool until(const std::function<bool()>& done, int boundMs = 20000)
     {
-        const qint64 bound = fennaro::testing::patientMs(boundMs);
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < bound)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return fennaro::testing::patientWait(done, boundMs);
     }
     QVariant js(const QString& script)
     {

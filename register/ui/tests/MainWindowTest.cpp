@@ -1327,7 +1327,7 @@ TEST_F(RegisterWindow, TheSearchBoxHasTheFocusAgainAfterAnotherPage)
     QApplication::setActiveWindow(m_w);
     const auto focusIs = [](QWidget* w) {
         for (int i = 0; i < 50 && QApplication::focusWidget() != w; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            fennaro::testing::restForEvents();
         return QApplication::focusWidget() == w;
     };
     QTabBar* tabs = m_w->pgcMain->tabBar();
@@ -1374,7 +1374,7 @@ TEST_F(RegisterWindow, TheSearchBoxKeepsTheFocusOverACommand)
     QApplication::setActiveWindow(m_w);
     const auto focusIs = [](QWidget* w) {
         for (int i = 0; i < 50 && QApplication::focusWidget() != w; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            fennaro::testing::restForEvents();
         return QApplication::focusWidget() == w;
     };
     const struct {

@@ -290,7 +290,7 @@ TEST_F(RegisterPages, AReadOnlyPersonsClickOnTheMapAsksNothingAndMovesNothing)
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < fennaro::testing::patientMs(20000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            fennaro::testing::restForEvents();
         return done();
     };
     for (const char* user : {"anna", "dan", "gitte"}) {
@@ -447,7 +447,7 @@ TEST_F(RegisterPages, TheRecalculationIsFollowedAcrossLeavingThePageAndStopsAfte
     QElapsedTimer t;
     t.start();
     while (g.polling() && t.elapsed() < fennaro::testing::patientMs(15000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        fennaro::testing::restForEvents();
     EXPECT_FALSE(g.polling());
     EXPECT_FALSE(s->lblSidstBeregnet->text().startsWith(QStringLiteral("Venter")));
     EXPECT_FALSE(g.startedList().Exists(2));

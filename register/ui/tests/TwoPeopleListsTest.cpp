@@ -17,6 +17,7 @@
 #include "KeptChangesWindow.h"
 #include "MainWindow.h"
 #include "NotatDialog.h"
+#include "Patience.h"
 #include "PersonTyping.h"
 #include "ReconcileRecorder.h"
 #include "RecoveredChanges.h"
@@ -97,12 +98,7 @@ void chooseIn(QComboBox* box, int index)
 // Waits, with a bound generous for a busy machine, until done() holds; events run meanwhile.
 bool waitFor(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    return fennaro::testing::patientWait(done, 30000);
 }
 
 QList<int> listedIds(ClientDataSet* ds)

@@ -652,7 +652,7 @@ void clickCell(TFieldGrid* g, const QModelIndex& cell)
     QElapsedTimer t;
     t.start();
     while (!g->indexWidget(cell) && t.elapsed() < fennaro::testing::patientMs(5000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        fennaro::testing::restForEvents();
 }
 } // namespace
 

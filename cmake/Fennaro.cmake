@@ -25,12 +25,13 @@ endif()
 # tests compile and link in about two thirds of the time; in Debug builds too.
 # (RelWithDebInfo gives the libraries the same, unless FENNARO_FULL_DEBUG_INFO.)
 set(FENNARO_TEST_DEBUG $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
-# The test programs' own files (fixtures, steps, assertions) are optimised
-# lightly (-O1): at -O2 a test unit spends more time optimising the test code,
-# which runs once, than reading it. The libraries and programs under test keep
-# the build type's -O2; -O1 keeps the flow analysis GCC's warnings need, and
-# the sanitizers check as much as before.
-set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
+# The test programs' own files (fixtures, steps, assertions) are optimised for
+# debugging (-Og): at -O2 a test unit spends more time optimising the test
+# code, which runs once, than reading it, and at -O1 still a third more than at
+# -Og. The libraries and programs under test keep the build type's -O2; -Og
+# keeps the flow analysis GCC's warnings need, and the sanitizers check as much
+# as before.
+set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-Og>)
 
 # The module windows (pages, dialogs, their models and delegates) are optimised
 # lightly (-O1) too: they wait on a person and on the server, and a window unit

@@ -242,6 +242,8 @@ protected:
     }
     void TearDown() override
     {
+        // The person ends with "Afslut": the launcher closes the module windows it opened.
+        if (launcher) launcher->acExit->trigger();
         launcher.reset();
         dm.reset();
         TTranslator::instance().closeLanguageStrings();

@@ -5,9 +5,14 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -73,6 +78,24 @@ template <typename Ready> bool wmScreenWaitFor(pid_t pid, Ready ready)
     return false;
 }
 
+// The X screen's graphics driver (Mesa's *_dri.so or libgallium) keeps heap blocks for the life of
+// the library. Qt closes the display when the application ends and the driver is unloaded with
+// it, so the leak checker of a sanitized run would count those blocks as the program's leaks. The
+// driver is kept loaded to the process's end instead, as it is in a program that never closes its
+// display.
+int wmScreenPinDriver(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+        ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+class WmScreenDriverPin final : public ::testing::Environment {
+public:
+    void TearDown() override { ::dl_iterate_phdr(wmScreenPinDriver, nullptr); }
+};
+
 } // namespace
 
 bool startWindowManagerScreen()
@@ -104,6 +127,8 @@ bool startWindowManagerScreen()
     QFile::remove(ready);
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // After the last test, before the application ends and closes the display.
+    ::testing::AddGlobalTestEnvironment(new WmScreenDriverPin);
     p.running = true;
     return true;
 }

@@ -27,7 +27,10 @@ if ((${#missing[@]})); then
   # theme, Vulkan drivers, CJK fonts, openbox's settings tool) are not used by the build, the
   # tests or the program, and cost a new machine their download and unpacking. The X server's
   # fixed fonts, a recommendation of xvfb, are named above.
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # dpkg's unsafe-io: no sync after each unpacked file (a new machine's install of some 140
+  # packages spends much of its time there); a crash during the install is mended by running it again.
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+    -o Dpkg::Options::=--force-unsafe-io "${missing[@]}" >/dev/null
 fi
 
 # Let ccache share objects between checkouts in different folders (CI clones).

@@ -5,6 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD_DIR=${FENNARO_BUILD_DIR:-build}
-# Half again as many test programs as cores: a test waits on its server, its windows and the browser
-# engine for a good part of its time, and the cores would stand idle meanwhile.
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j"$(( $(nproc) * 3 / 2 ))" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 -j"$(nproc)" "$@"

@@ -10,12 +10,20 @@ command -v clang-format >/dev/null || {
 }
 # New files too, before they are added.
 mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h' '*.c' '*.hpp')
+# Forty files per clang-format and one clang-format per core: one process per file, one after
+# the other, took a minute and a half.
 if [ "${1:-}" = "--check" ]; then
-  bad=0
-  for f in "${files[@]}"; do
-    clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || { echo "not formatted: $f"; bad=1; }
-  done
-  [ $bad -eq 0 ] || { echo "run scripts/format.sh to format them"; exit 1; }
+  if ! out=$(printf '%s\0' "${files[@]}" |
+    xargs -0 -n 40 -P "$(nproc)" clang-format --dry-run -Werror 2>&1 >/dev/null); then
+    named=$(printf '%s\n' "$out" | grep -oE '^[^ :]+:[0-9]+:[0-9]+: error' | cut -d: -f1 | sort -u || true)
+    if [ -n "$named" ]; then
+      printf 'not formatted: %s\n' $named
+    else
+      printf '%s\n' "$out"
+    fi
+    echo "run scripts/format.sh to format them"
+    exit 1
+  fi
 else
-  clang-format -i "${files[@]}"
+  printf '%s\0' "${files[@]}" | xargs -0 -n 40 -P "$(nproc)" clang-format -i
 fi

@@ -32,12 +32,6 @@ public:
     void restart() override { ++restarts; }
 };
 
-// Runs the event loop until done() or the bound passes.
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 class CommonServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,8 +103,8 @@ TEST_F(CommonServer, AKeepAliveAnswerOtherThanOneRestartsOnceAndRunsNoSaveHook)
     m_dm->scCommon()->call(QStringLiteral("testForceKeepAlive"), {2});
     m_dm->tmKeepAlive()->setInterval(20);
     m_dm->resetTmKeepAlive();
-    ASSERT_TRUE(waitFor([&] { return m_restarter.restarts > 0; }));
-    waitFor([] { return false; }, 100); // further ticks would come now
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return m_restarter.restarts > 0; }));
+    fennaro::testing::patientWait([] { return false; }, 100); // further ticks would come now
     EXPECT_EQ(m_restarter.restarts, 1);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_FALSE(m_dm->tmKeepAlive()->isActive());
@@ -125,10 +119,10 @@ TEST_F(CommonServer, AKilledServerRestartsOnceAndRunsNoSaveHook)
     m_server.kill();
     m_dm->tmKeepAlive()->setInterval(20);
     m_dm->resetTmKeepAlive();
-    ASSERT_TRUE(waitFor([&] { return m_restarter.restarts > 0; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return m_restarter.restarts > 0; }));
     // A socket error met elsewhere leads to the same, single restart.
     m_dm->restartPCvl();
-    waitFor([] { return false; }, 100);
+    fennaro::testing::patientWait([] { return false; }, 100);
     EXPECT_EQ(m_restarter.restarts, 1);
     EXPECT_EQ(hooks, 0);
     EXPECT_EQ(m_prompt.asked.size(), 1);
@@ -141,7 +135,7 @@ TEST_F(CommonServer, KeepAliveHooksRunInOrderAfterAGoodAnswer)
     m_dm->OnKeepAliveOkPcvl = [&](TdtmCommon*) { ran << QStringLiteral("register"); };
     m_dm->tmKeepAlive()->setInterval(20);
     m_dm->resetTmKeepAlive();
-    ASSERT_TRUE(waitFor([&] { return ran.size() >= 4; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return ran.size() >= 4; }));
     EXPECT_EQ(ran.mid(0, 4), QStringList({"register", "plan", "register", "plan"}));
     EXPECT_EQ(m_restarter.restarts, 0);
     EXPECT_GE(callCount(QStringLiteral("keepConnection")), 2);
@@ -160,14 +154,14 @@ TEST_F(CommonServer, ResetTmKeepAlivePostponesTheTick)
     sinceReset.start();
     // Reset again every 400 ms for longer than an interval.
     for (int i = 0; i < 6; ++i) {
-        waitFor([] { return false; }, 400);
+        fennaro::testing::patientWait([] { return false; }, 400);
         m_dm->resetTmKeepAlive();
         sinceReset.restart();
         // The full interval again (a coarse timer: 5 % either way), less what has passed since.
         EXPECT_GT(timer->remainingTime() + sinceReset.elapsed(), 1850);
     }
     const qsizetype before = tickAfterReset.size();
-    EXPECT_TRUE(waitFor([&] { return tickAfterReset.size() > before; }, 6000));
+    EXPECT_TRUE(fennaro::testing::patientWait([&] { return tickAfterReset.size() > before; }, 6000));
     for (qint64 ms : tickAfterReset)
         EXPECT_GE(ms, 1900) << "a tick came sooner than an interval after a reset";
 }

@@ -46,11 +46,6 @@ public:
     void restart() override { ++restarts; }
 };
 
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 class Register : public ::testing::Test {
 protected:
     void SetUp() override
@@ -338,14 +333,15 @@ TEST_F(Register, AutoSaveRunsOnTheKeepAliveTickAfterTheTimerChain)
 
     // Keep-alive ticks alone send nothing while the mark is not set.
     const int keepAlives = callCount(QStringLiteral("keepConnection"));
-    ASSERT_TRUE(waitFor([&] { return callCount(QStringLiteral("keepConnection")) >= keepAlives + 3; }));
+    ASSERT_TRUE(
+        fennaro::testing::patientWait([&] { return callCount(QStringLiteral("keepConnection")) >= keepAlives + 3; }));
     EXPECT_EQ(g->changeCount(), 1);
     EXPECT_FALSE(m_main->dataToUpdate());
 
     // The auto-save timer marks; the next good keep-alive sends.
     m_main->tmUpdateData()->setInterval(50);
     m_main->tmUpdateData()->start();
-    ASSERT_TRUE(waitFor([&] { return g->changeCount() == 0; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return g->changeCount() == 0; }));
     EXPECT_FALSE(m_main->dataToUpdate());
     EXPECT_FALSE(m_main->tmUpdateData()->isActive());
     ASSERT_EQ(shown.size(), 1);
@@ -619,8 +615,8 @@ TEST_F(Register, QuickScrollsOfTheActivitiesGiveOneNotification)
     a->next();
     a->first();
     a->last();
-    ASSERT_TRUE(waitFor([&] { return notified > 0; }));
-    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return notified > 0; }));
+    fennaro::testing::patientWait([] { return false; }, 300);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(a->recNo(), 2);
     // A planned date moved one week gives the stage's date, week and year. The server answers each row

@@ -69,11 +69,6 @@ QList<int> keys(ClientDataSet* ds, const QString& key)
     return out;
 }
 
-bool waitForBasis(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 QStringList items(const QComboBox* c)
 {
     QStringList out;
@@ -400,14 +395,15 @@ TEST_F(TpBasis, AChangedApprovedPlanGetsItsNoteBeforeTheUnitChanges)
     const auto closer = qScopeGuard([&] {
         if (guard) {
             w->close();
-            waitForBasis([&] { return guard.isNull(); });
+            fennaro::testing::patientWait([&] { return guard.isNull(); });
         }
     });
     w->show();
     TdtmTrialPlan* tp = w->dtm();
-    ASSERT_TRUE(waitForBasis([&] { return tp->cdTplist()->active(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return tp->cdTplist()->active(); }));
     ASSERT_TRUE(tp->gotoPlan(2)); // approved
-    ASSERT_TRUE(waitForBasis([&] { return w->pnTpName->text().startsWith(QStringLiteral("010112602")); }));
+    ASSERT_TRUE(
+        fennaro::testing::patientWait([&] { return w->pnTpName->text().startsWith(QStringLiteral("010112602")); }));
     auto noteCount = [&] {
         auto d = std::make_unique<ClientDataSet>();
         d->setRemoteServer(tp->shConTrialPlan());
@@ -464,16 +460,17 @@ TEST_F(TpBasis, TheChangeNotesListShowsItsOwnColumnsUnderTheirTitles)
     const auto closer = qScopeGuard([&] {
         if (guard) {
             w->close();
-            waitForBasis([&] { return guard.isNull(); });
+            fennaro::testing::patientWait([&] { return guard.isNull(); });
         }
     });
     w->show();
     TdtmTrialPlan* tp = w->dtm();
-    ASSERT_TRUE(waitForBasis([&] { return tp->cdTplist()->active(); }));
-    ASSERT_TRUE(waitForBasis([&] { return tp->planid_id() == 4; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return tp->cdTplist()->active(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return tp->planid_id() == 4; }));
     w->pgcMain->setCurrentIndex(8);
     ASSERT_NE(w->frPlanret, nullptr);
-    ASSERT_TRUE(waitForBasis([&] { return tp->cdPlanret()->active() && tp->cdPlanret()->recordCount() == 1; }));
+    ASSERT_TRUE(fennaro::testing::patientWait(
+        [&] { return tp->cdPlanret()->active() && tp->cdPlanret()->recordCount() == 1; }));
     // The four columns of the note, in the order of their titles; the keys stay hidden.
     QAbstractItemModel* m = w->frPlanret->grPlanret->model();
     ASSERT_EQ(m->columnCount(), 4);
@@ -506,7 +503,7 @@ TfrmTpMain* openBasisWindow(int planid)
     setup.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), planid);
     auto* w = new TfrmTpMain();
     w->show();
-    waitForBasis([&] { return w->dtm()->cdTplist()->active() && w->dtm()->planid_id() == planid; });
+    fennaro::testing::patientWait([&] { return w->dtm()->cdTplist()->active() && w->dtm()->planid_id() == planid; });
     return w;
 }
 
@@ -701,7 +698,8 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::List)).center());
-        ASSERT_TRUE(waitForBasis([&] { return w->page() == TpPage::List && !w->tmNextTp->isActive(); }));
+        ASSERT_TRUE(
+            fennaro::testing::patientWait([&] { return w->page() == TpPage::List && !w->tmNextTp->isActive(); }));
         // The plan's row, clicked.
         const QString plannr =
             m_server.storedValue(QStringLiteral("select plannr from planid where id = %1").arg(c.planid), {})
@@ -711,7 +709,7 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
         for (int r = 0; r < rows->rowCount(); ++r)
             if (rows->index(r, 0).data().toString() == plannr) row = r;
         ASSERT_GE(row, 0);
-        ASSERT_TRUE(waitForBasis([&] { return !w->tmNextTp->isActive(); }));
+        ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
         QTest::mouseClick(w->grTpList->viewport(), Qt::LeftButton, Qt::NoModifier,
                           w->grTpList->visualRect(rows->index(row, 0)).center());
         ASSERT_EQ(w->dtm()->planid_id(), c.planid);
@@ -730,7 +728,7 @@ TEST_F(TpBasis, KeysTypedWhileTheChosenPlanIsTakenUpStayInTheField)
         QTest::mouseClick(field, Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), field);
         ASSERT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QString::fromUtf8(c.typed))}));
-        ASSERT_TRUE(waitForBasis([&] { return !w->tmNextTp->isActive(); }));
+        ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed));
         QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::List)).center()); // saves
@@ -762,7 +760,7 @@ TEST_F(TpBasis, TheExtraYieldLevelKeepsItsLabelWhenThePlanChangesBehindTheOtherT
     QTabBar* pages = w->pgcMain->tabBar();
     const auto clickPage = [&](TpPage page) {
         QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(page)).center());
-        return waitForBasis([&] { return w->page() == page && !w->tmNextTp->isActive(); });
+        return fennaro::testing::patientWait([&] { return w->page() == page && !w->tmNextTp->isActive(); });
     };
     ASSERT_TRUE(clickPage(TpPage::Basis));
     auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbMubbLed"));
@@ -788,7 +786,7 @@ TEST_F(TpBasis, TheExtraYieldLevelKeepsItsLabelWhenThePlanChangesBehindTheOtherT
     ASSERT_GE(row, 0);
     QTest::mouseClick(w->grTpList->viewport(), Qt::LeftButton, Qt::NoModifier,
                       w->grTpList->visualRect(rows->index(row, 0)).center());
-    ASSERT_TRUE(waitForBasis([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
     ASSERT_TRUE(clickPage(TpPage::Basis));
     ASSERT_EQ(inner->currentIndex(), 1);
     ASSERT_TRUE(clickInner(0)); // "Basis"
@@ -895,7 +893,7 @@ TEST_F(TpBasis, OnlyAChangeStampsThePlansChangeDateAndAnApprovalDoes)
 
     // Plan 1 is approved: its change date is the approval's moment.
     ASSERT_TRUE(w->dtm()->gotoPlan(1));
-    ASSERT_TRUE(waitForBasis([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
     EXPECT_EQ(changed(3), before); // nor does leaving the plan
     ASSERT_TRUE(w->dtm()->cdPlanId()->fieldByName(QStringLiteral("GODKENDT")).isNull());
     QAction* accept = w->action(QStringLiteral("acAcceptPlan"));
@@ -907,7 +905,7 @@ TEST_F(TpBasis, OnlyAChangeStampsThePlansChangeDateAndAnApprovalDoes)
     EXPECT_FALSE(plan->fieldByName(QStringLiteral("GODKENDT")).isNull());
     EXPECT_EQ(plan->fieldByName(QStringLiteral("GLOBDATO")).asDateTime(),
               plan->fieldByName(QStringLiteral("GODKENDT")).asDateTime());
-    ASSERT_TRUE(waitForBasis([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     w->pgcMain->setCurrentIndex(int(TpPage::Basis));
     w->pgcMain->setCurrentIndex(int(TpPage::List));
     EXPECT_EQ(notes, 0);
@@ -1069,15 +1067,15 @@ TEST_F(TpBasis, AChangeNotesFlagsAreTickedAndStoredInEverySessionLanguage)
         const auto closer = qScopeGuard([&] {
             if (guard) {
                 w->close();
-                waitForBasis([&] { return guard.isNull(); });
+                fennaro::testing::patientWait([&] { return guard.isNull(); });
             }
         });
         w->show();
         TdtmTrialPlan* tp = w->dtm();
-        ASSERT_TRUE(waitForBasis([&] { return tp->cdTplist()->active() && tp->planid_id() == 4; }));
+        ASSERT_TRUE(fennaro::testing::patientWait([&] { return tp->cdTplist()->active() && tp->planid_id() == 4; }));
         w->pgcMain->setCurrentIndex(int(TpPage::Planret));
         ClientDataSet* notes = tp->cdPlanret();
-        ASSERT_TRUE(waitForBasis([&] { return notes->active() && !notes->isEmpty(); }));
+        ASSERT_TRUE(fennaro::testing::patientWait([&] { return notes->active() && !notes->isEmpty(); }));
         if (c.made)
             w->action(QStringLiteral("acAdd"))->trigger();
         else
@@ -1102,7 +1100,7 @@ TEST_F(TpBasis, AChangeNotesFlagsAreTickedAndStoredInEverySessionLanguage)
         EXPECT_EQ(stored->fieldByName(QStringLiteral("kvalitetsfejl")).asString().trimmed(), flag(kvalitetsfejl));
         EXPECT_EQ(notes->changeCount(), 0);
         w->close();
-        waitForBasis([&] { return guard.isNull(); });
+        fennaro::testing::patientWait([&] { return guard.isNull(); });
         m_prompt.asked.clear();
     }
 }

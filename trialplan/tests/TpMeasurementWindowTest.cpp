@@ -53,11 +53,6 @@ using dataset::ClientDataSet;
 
 namespace {
 
-bool waitForMeasurementWindow(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 class TpMeasurementWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,7 +86,7 @@ protected:
         s.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), planid);
         m_window = new TfrmTpMain();
         m_window->show();
-        EXPECT_TRUE(waitForMeasurementWindow(
+        EXPECT_TRUE(fennaro::testing::patientWait(
             [&] { return m_window->dtm()->planid_id() == planid && !m_window->tmNextTp->isActive(); }));
         m_window->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
         return qobject_cast<TframeMaalparmP*>(m_window->frame(TpPage::Maalparm));
@@ -163,7 +158,7 @@ TEST_F(TpMeasurementWindow, DownFromTheAnalysesSearchFieldSelectsTheFirstAnalysi
         auto* dlg = dynamic_cast<TdlAnalyserp*>(&d);
         d.show();
         d.activateWindow();
-        waitForMeasurementWindow([&] { return QApplication::activeWindow() == &d; });
+        fennaro::testing::patientWait([&] { return QApplication::activeWindow() == &d; });
         dlg->buildList();
         dlg->clbAnalyserP->setCurrentRow(-1);
         // The person clicks into the search field.
@@ -452,7 +447,7 @@ TEST_F(TpMeasurementWindow, APlannedDateIsStoredAsADate)
                 d.show();
                 // The dialog comes up as the window manager gives it the keys; a person types once it has.
                 d.activateWindow();
-                EXPECT_TRUE(waitForMeasurementWindow([&] { return QApplication::activeWindow() == &d; }));
+                EXPECT_TRUE(fennaro::testing::patientWait([&] { return QApplication::activeWindow() == &d; }));
                 QTest::mouseClick(edit->dtpDato1, Qt::LeftButton);
                 EXPECT_TRUE(typeAsPerson({press(Qt::Key_A, Qt::ControlModifier), typed(QStringLiteral("15.06.2026"))}));
                 d.accept();

@@ -163,11 +163,6 @@ TEST(TpTextRules, ASketchFileIsReadAndCheckedByContent)
 
 // --- against the stand-in server ----------------------------------------------------------------
 
-bool waitForTexts(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 class CountingRestarter final : public IRestarter {
 public:
     void restart() override {}
@@ -463,9 +458,9 @@ protected:
         }
         m_window = new TfrmTpMain();
         m_window->show();
-        EXPECT_TRUE(waitForTexts([&] { return m_window->dtm()->cdTplist()->active(); }));
+        EXPECT_TRUE(fennaro::testing::patientWait([&] { return m_window->dtm()->cdTplist()->active(); }));
         EXPECT_TRUE(m_window->dtm()->gotoPlan(1));
-        EXPECT_TRUE(waitForTexts([&] { return !m_window->pnTpName->text().isEmpty(); }));
+        EXPECT_TRUE(fennaro::testing::patientWait([&] { return !m_window->pnTpName->text().isEmpty(); }));
         m_window->pgcMain->setCurrentIndex(page);
         EXPECT_EQ(m_window->pgcMain->currentIndex(), page);
         return m_window;
@@ -804,7 +799,7 @@ TEST_F(TpTextsWindow, ASketchAddedAsTheConnectionGoesIsKeptWithItsPictureAndStor
         m_server.storedValue(QStringLiteral("SELECT GLOBDATO FROM planid WHERE id = 1")).toString();
     m_prompt.asked.clear();
     QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); // "Tilføj skitse"
-    ASSERT_TRUE(waitForTexts([&] { return m_dm->RestartingPCVL(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return m_dm->RestartingPCVL(); }));
     bool told = false;
     for (const auto& a : std::as_const(m_prompt.asked))
         told = told || a.text.contains(QStringLiteral("Skitsen og dens billede er bevaret"));
@@ -1214,7 +1209,7 @@ TEST_F(TpTextsTwoPeople, ASectionAnotherPersonDeletedLeavesTheTreeWhenItsSaveIsR
             QTest::keyClick(tree, Qt::Key_Down, Qt::NoModifier, 50);
         }
         EXPECT_TRUE(m_reconciled > 0 || !m_prompt.asked.isEmpty()) << "the refusal said nothing";
-        EXPECT_TRUE(waitForTexts([&] { return tree->itemOfSection(id) == nullptr; }))
+        EXPECT_TRUE(fennaro::testing::patientWait([&] { return tree->itemOfSection(id) == nullptr; }))
             << "the deleted section stays in the tree";
         ASSERT_TRUE(tree->currentItem());
         EXPECT_EQ(valgtxtOf(tree->currentItem()).Valgtxt_id, next);

@@ -63,11 +63,6 @@ using dataset::ClientDataSet;
 namespace {
 namespace look {
 
-bool waitUntil(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 // A click of a person on a row of a grid, with the keys held (Ctrl adds the row to the selection).
 void clickRow(QTableView* grid, int row, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
@@ -161,7 +156,7 @@ protected:
         m_window = new TfrmTpMain();
         m_window->show();
         m_window->activateWindow();
-        EXPECT_TRUE(look::waitUntil([&] {
+        EXPECT_TRUE(fennaro::testing::patientWait([&] {
             return m_window->dtm()->planid_id() == planid && !m_window->pnTpName->text().isEmpty() &&
                    !m_window->tmNextTp->isActive() && QApplication::activeWindow() == m_window;
         })) << m_window->dtm()->planid_id();
@@ -202,14 +197,14 @@ TEST_F(TpWindowLook, TheSearchBoxKeepsTheFocusWhileTheListFollowsAndGetsItBackAf
 {
     TfrmTpMain* w = open(3); // 010112603: the first key moves the list to the first plan
     w->edtSoeg->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(look::waitUntil([&] { return QApplication::focusWidget() == w->edtSoeg; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return QApplication::focusWidget() == w->edtSoeg; }));
     int moves = 0;
     for (const QChar ch : QStringLiteral("010112602")) {
         const int before = w->dtm()->planid_id();
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(QApplication::focusWidget(), &key);
         if (w->dtm()->planid_id() != before) ++moves;
-        ASSERT_TRUE(look::waitUntil([&] { return !w->tmNextTp->isActive(); })); // the plan-change work is done
+        ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); })); // the plan-change work is done
     }
     EXPECT_GE(moves, 2);
     EXPECT_EQ(w->edtSoeg->text(), QStringLiteral("010112602"));
@@ -220,13 +215,13 @@ TEST_F(TpWindowLook, TheSearchBoxKeepsTheFocusWhileTheListFollowsAndGetsItBackAf
     for (QWidget* left : {static_cast<QWidget*>(w->edtSoeg), static_cast<QWidget*>(w->grTpList)}) {
         SCOPED_TRACE(left->objectName().toStdString());
         left->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(look::waitUntil([&] { return QApplication::focusWidget() == left; }));
+        ASSERT_TRUE(fennaro::testing::patientWait([&] { return QApplication::focusWidget() == left; }));
         w->pgcMain->setCurrentIndex(int(TpPage::Basis));
         ASSERT_EQ(w->page(), TpPage::Basis);
         w->findChild<QLineEdit*>(QStringLiteral("edSponsor"))->setFocus(Qt::MouseFocusReason);
         w->pgcMain->setCurrentIndex(int(TpPage::List));
         ASSERT_EQ(w->page(), TpPage::List);
-        EXPECT_TRUE(look::waitUntil([&] { return QApplication::focusWidget() == left; }));
+        EXPECT_TRUE(fennaro::testing::patientWait([&] { return QApplication::focusWidget() == left; }));
         EXPECT_EQ(w->SavedPlanListeActiveControl.data(), nullptr); // given back once
     }
 }
@@ -245,7 +240,7 @@ TEST_F(TpWindowLook, ThePagesStayPutWhenAPlansIconsComeAndGo)
     ASSERT_LT(row, list->rowCount());
     QTest::mouseClick(w->grTpList->viewport(), Qt::LeftButton, {},
                       w->grTpList->visualRect(list->index(row, 0)).center());
-    ASSERT_TRUE(look::waitUntil([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
     ASSERT_FALSE(w->imPlanGodkendt->isVisible() || w->imFsExists->isVisible() || w->imFleraarigPlan->isVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(w->pgcMain->mapTo(w, QPoint(0, 0)).y(), top);
@@ -348,15 +343,15 @@ TEST_F(TpWindowLook, ItOpensAsItWasClosedAndInsideTheScreen)
 {
     TfrmTpMain* w = open(1);
     w->setWindowState(Qt::WindowMaximized);
-    ASSERT_TRUE(look::waitUntil([&] { return w->isMaximized(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->isMaximized(); }));
     ASSERT_TRUE(w->close());
-    ASSERT_TRUE(look::waitUntil([&] { return m_window.isNull(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return m_window.isNull(); }));
     w = open(1);
-    EXPECT_TRUE(look::waitUntil([&] { return w->isMaximized(); }));
+    EXPECT_TRUE(fennaro::testing::patientWait([&] { return w->isMaximized(); }));
     w->setWindowState(Qt::WindowNoState);
-    ASSERT_TRUE(look::waitUntil([&] { return !w->isMaximized(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->isMaximized(); }));
     ASSERT_TRUE(w->close());
-    ASSERT_TRUE(look::waitUntil([&] { return m_window.isNull(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return m_window.isNull(); }));
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     SettingsStore::user().writeInteger(QStringLiteral("TpSetup"), QStringLiteral("width"), screen.width() + 300);
@@ -371,7 +366,7 @@ TEST_F(TpWindowLook, ANewApprovalsDayStaysOnOneLineInTheList)
 {
     TfrmTpMain* w = open(1);
     w->action(QStringLiteral("acAcceptPlan"))->trigger();
-    ASSERT_TRUE(look::waitUntil([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     int column = -1;
     for (int c = 0; c < w->grTpList->columnCount(); ++c)
         if (w->grTpList->column(c).fieldName == u"godkendt") column = c;

@@ -55,11 +55,6 @@ namespace {
 // The steps, in a namespace of their own: other test files of the target have steps of the same names.
 namespace menus {
 
-bool waitUntil(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 // The right button on a widget at a point, as the platform delivers it: the click, then the menu's request.
 void rightClickAt(QWidget* target, const QPoint& p, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -194,7 +189,7 @@ protected:
         m_window = new TfrmTpMain();
         m_window->show();
         m_window->activateWindow();
-        EXPECT_TRUE(menus::waitUntil([&] {
+        EXPECT_TRUE(fennaro::testing::patientWait([&] {
             return m_window->dtm()->planid_id() == planid && !m_window->pnTpName->text().isEmpty() &&
                    !m_window->tmNextTp->isActive() && QApplication::activeWindow() == m_window;
         }));
@@ -355,7 +350,7 @@ TEST_F(TpWindowMenus, ANewPlanIsMadeInTheAreaOfTheTabChosenByKey)
         if (!add) return int(QDialog::Accepted);
         d.show();
         // The number list is entered and opens; Enter takes the number offered first.
-        droppedDown = menus::waitUntil([&] { return add->cbPlannr->view()->isVisible(); });
+        droppedDown = fennaro::testing::patientWait([&] { return add->cbPlannr->view()->isVisible(); });
         if (droppedDown) QTest::keyClick(add->cbPlannr->view(), Qt::Key_Return);
         plannr = add->cbPlannr->currentText();
         QTest::keyClick(add->cbPlannr, Qt::Key_Return); // OK
@@ -364,7 +359,7 @@ TEST_F(TpWindowMenus, ANewPlanIsMadeInTheAreaOfTheTabChosenByKey)
     QTest::keyClick(tabs, Qt::Key_O, Qt::ControlModifier); // "Opret forsøgsplan"
     EXPECT_TRUE(droppedDown);
     EXPECT_TRUE(plannr.startsWith(QStringLiteral("02011"))) << plannr.toStdString();
-    ASSERT_TRUE(menus::waitUntil([&] {
+    ASSERT_TRUE(fennaro::testing::patientWait([&] {
         return w->dtm()->cdTplist()->fieldByName(QStringLiteral("plannr")).asString() == plannr &&
                !w->tmNextTp->isActive();
     }));
@@ -425,7 +420,7 @@ TEST_F(TpWindowMenus, TheFieldBeingTypedInIsSavedByF5AndTheNavigator)
     QWidget* next = w->findChild<QToolBar*>()->widgetForAction(w->action(QStringLiteral("acNext")));
     ASSERT_NE(next, nullptr);
     QTest::mouseClick(next, Qt::LeftButton);
-    ASSERT_TRUE(menus::waitUntil([&] { return w->dtm()->planid_id() != 1 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() != 1 && !w->tmNextTp->isActive(); }));
     EXPECT_EQ(planField(1, "sponsor"), QStringLiteral("nav"));
 
     menus::clickPage(w, TpPage::Design);
@@ -450,12 +445,12 @@ TEST_F(TpWindowMenus, TheAmountTypedAfterThePickerClosesLandsInTheNewRow)
     QTest::mouseClick(add, Qt::LeftButton);
     auto* picker = qobject_cast<TfrmNorm03_06*>(w->tpFrmNorm03_06.data());
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(menus::waitUntil([&] { return picker->isVisible(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return picker->isVisible(); }));
     QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
     QTest::mouseClick(picker->BtnCancel, Qt::LeftButton);
     ASSERT_FALSE(picker->isVisible());
     w->activateWindow(); // as the window manager gives the window back
-    ASSERT_TRUE(menus::waitUntil([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return QApplication::activeWindow() == w; }));
     ASSERT_EQ(g->model()->rowCount(), 3);
     EXPECT_EQ(QApplication::focusWidget(), g);
     EXPECT_EQ(g->currentIndex(), g->model()->index(2, mgd));
@@ -549,11 +544,11 @@ TEST_F(TpWindowMenus, TheAmountTypedAfterTheFirstProductLandsInItsRow)
     QTest::mouseClick(add, Qt::LeftButton);
     auto* picker = qobject_cast<TfrmNorm03_06*>(w->tpFrmNorm03_06.data());
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(menus::waitUntil([&] { return picker->isVisible(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return picker->isVisible(); }));
     QTest::mouseClick(picker->BtnOK, Qt::LeftButton);
     QTest::mouseClick(picker->BtnCancel, Qt::LeftButton);
     w->activateWindow(); // as the window manager gives the window back
-    ASSERT_TRUE(menus::waitUntil([&] { return QApplication::activeWindow() == w; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return QApplication::activeWindow() == w; }));
     ASSERT_EQ(g->model()->rowCount(), 1);
     EXPECT_EQ(g->currentIndex(), g->model()->index(0, page->model()->columnOf(QStringLiteral("MGD"))));
     menus::typeWhereTheFocusIs(QStringLiteral("55"));

@@ -84,11 +84,6 @@ using dataset::ClientDataSet;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 // Typed into a field over what it holds, as a person does, and left with Tab.
 void typeInto(QWidget* field, const QString& text)
 {
@@ -256,7 +251,7 @@ protected:
         s.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), planid);
         m_window = new TfrmTpMain();
         m_window->show();
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(fennaro::testing::patientWait([&] {
             return m_window->dtm()->planid_id() == planid && !m_window->pnTpName->text().isEmpty() &&
                    !m_window->tmNextTp->isActive();
         })) << m_window->dtm()->planid_id()
@@ -317,7 +312,7 @@ TEST_F(TpWindow, PickersStayOpenWithTheirPageAndGoWhenLeftOrTheRegisterIsActivat
     // Leaving the page releases its picker.
     w->pgcMain->setCurrentIndex(0);
     EXPECT_TRUE(w->tpFrmNorm03_06.isNull());
-    ASSERT_TRUE(waitFor([&] { return released(picker); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return released(picker); }));
 
     // The register's window (the launcher names it frmMain) becoming active releases it too.
     w->pgcMain->setCurrentIndex(3);
@@ -328,13 +323,13 @@ TEST_F(TpWindow, PickersStayOpenWithTheirPageAndGoWhenLeftOrTheRegisterIsActivat
     other.setObjectName(QStringLiteral("frmOther"));
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
     EXPECT_FALSE(picker.isNull()); // another window is not the register
     QMainWindow reg;
     reg.setObjectName(QStringLiteral("frmMain"));
     reg.show();
     reg.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return released(picker); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return released(picker); }));
     EXPECT_TRUE(w->tpFrmNorm03_06.isNull());
 }
 
@@ -366,7 +361,7 @@ TEST_F(TpWindow, AChangedApprovedPlanAsksForOneNoteAtTheCloseWhichGoesOnWhatever
         // Closing always succeeds; the change is kept either way.
         EXPECT_TRUE(w->close());
         EXPECT_EQ(notes, 1);
-        ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+        ASSERT_TRUE(fennaro::testing::patientWait([&] { return guard.isNull(); }));
         EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 2)
                       ->fieldByName(QStringLiteral("MAXANTAL"))
                       .asInteger(),
@@ -393,7 +388,7 @@ TEST_F(TpWindow, ACancelledNoteOfAChangedApprovedPlanLetsTheMoveGoOnAndLeavesNoN
         return d.result();
     };
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112601")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
     EXPECT_EQ(notes, 1);
     expectShows(w, 1, QStringLiteral("010112601"));
     EXPECT_EQ(serverRows(QStringLiteral("prvPlanret"), QStringLiteral("pPlanidId"), 2)->recordCount(), before);
@@ -403,10 +398,10 @@ TEST_F(TpWindow, ACancelledNoteOfAChangedApprovedPlanLetsTheMoveGoOnAndLeavesNoN
               12);
     // Asked once: back on the approved plan and away again, nothing is due.
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112602")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
     expectShows(w, 2, QStringLiteral("010112602"));
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112603")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
     EXPECT_EQ(notes, 1);
     expectShows(w, 3, QStringLiteral("010112603"));
 }
@@ -449,16 +444,17 @@ TEST_F(TpWindow, TheLockWarningComesOncePerPlanChange)
     plan->post();
     w->pgcMain->setCurrentIndex(3);
     w->action(QStringLiteral("acRefreshData"))->trigger();
-    ASSERT_TRUE(waitFor([&] { return !w->dtm()->hasPendingChanges() && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(
+        fennaro::testing::patientWait([&] { return !w->dtm()->hasPendingChanges() && !w->tmNextTp->isActive(); }));
     QCoreApplication::sendPostedEvents();
-    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     EXPECT_EQ(m_warnings, 1);
     // To a plan the warning does not concern, and back: asked again for the approved one only.
     w->action(QStringLiteral("acNext"))->trigger();
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() != 2 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() != 2 && !w->tmNextTp->isActive(); }));
     EXPECT_EQ(m_warnings, 1);
     w->action(QStringLiteral("acPrior"))->trigger();
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
     EXPECT_EQ(m_warnings, 2);
 }
 
@@ -480,7 +476,8 @@ TEST_F(TpWindow, AReaderIsNotWarnedToThinkBeforeChangingAnApprovedPlan)
     ASSERT_TRUE(w->dtm()->tpGodkendt);
     QTabBar* pages = w->pgcMain->tabBar();
     QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(TpPage::Forsbeh)).center());
-    ASSERT_TRUE(waitFor([&] { return w->page() == TpPage::Forsbeh && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(
+        fennaro::testing::patientWait([&] { return w->page() == TpPage::Forsbeh && !w->tmNextTp->isActive(); }));
     for (const QString& m : std::as_const(shown))
         EXPECT_FALSE(m.contains(QStringLiteral("Tænk dig derfor om"))) << m.toStdString();
 }
@@ -670,7 +667,7 @@ TEST_F(TpWindow, ANewPlanGoesFromItsLevelsToApprovalItsDesignAndNextYear)
 
     w->action(QStringLiteral("acAdd"))->trigger();
     ASSERT_FALSE(plannr.isEmpty());
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(fennaro::testing::patientWait([&] {
         return w->dtm()->cdTplist()->fieldByName(QStringLiteral("plannr")).asString() == plannr &&
                !w->tmNextTp->isActive();
     }));
@@ -714,7 +711,7 @@ TEST_F(TpWindow, ANewPlanGoesFromItsLevelsToApprovalItsDesignAndNextYear)
     ASSERT_TRUE(accept->isEnabled());
     accept->trigger();
     noRefusal("approval");
-    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     EXPECT_FALSE(w->dtm()->cdPlanId()->fieldByName(QStringLiteral("GODKENDT")).isNull());
 
     w->pgcMain->setCurrentIndex(int(TpPage::Design));
@@ -939,30 +936,30 @@ TEST_F(TpWindow, TheListsFilterKeepsThePlanShownAndThePlanEditedTheSame)
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112603"), QStringLiteral("afgrbet")));
     ASSERT_TRUE(w->action(QStringLiteral("acFilter"))->isEnabled());
     w->action(QStringLiteral("acFilter"))->trigger();
-    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     EXPECT_GE(w->dtm()->cdTplist()->recordCount(), 2); // 010112601 has the same crop
     EXPECT_LT(w->dtm()->cdTplist()->recordCount(), allPlans);
     expectShows(w, 3, QStringLiteral("010112603"));
     ASSERT_TRUE(w->action(QStringLiteral("acRemFilter"))->isEnabled());
     w->action(QStringLiteral("acRemFilter"))->trigger();
-    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     EXPECT_EQ(w->dtm()->cdTplist()->recordCount(), allPlans);
     expectShows(w, 3, QStringLiteral("010112603"));
 
     // Filtered on the first plan's number: that plan is the one shown and read.
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112601")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
     w->action(QStringLiteral("acFilter"))->trigger();
-    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     EXPECT_EQ(w->dtm()->cdTplist()->recordCount(), 1);
     expectShows(w, 1, QStringLiteral("010112601"));
     w->action(QStringLiteral("acRemFilter"))->trigger();
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112603")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112603"), QStringLiteral("afgrbet")));
     w->action(QStringLiteral("acFilter"))->trigger();
     w->action(QStringLiteral("acRemFilter"))->trigger();
-    ASSERT_TRUE(waitFor([&] { return !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); }));
     expectShows(w, 3, QStringLiteral("010112603"));
 
     w->pgcMain->setCurrentIndex(int(TpPage::Basis));
@@ -1042,11 +1039,11 @@ TEST_F(TpWindow, TheMeasurementPageShowsItsPlanAgainAfterAnotherPlan)
     ASSERT_GT(times, 0);
     w->pgcMain->setCurrentIndex(int(TpPage::List));
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112602")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 2 && !w->tmNextTp->isActive(); }));
     w->pgcMain->setCurrentIndex(int(TpPage::Basis));
     w->pgcMain->setCurrentIndex(int(TpPage::List));
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112601")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 1 && !w->tmNextTp->isActive(); }));
     m_prompt.asked.clear();
     w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
     ASSERT_EQ(w->page(), TpPage::Maalparm);
@@ -1153,7 +1150,7 @@ TEST_F(TpWindow, TheMeasurementPageShowsWhatCanBeTypedAndNoKeys)
         << page->tvMaalparm->topLevelItem(0)->text(0).toStdString();
     w->pgcMain->setCurrentIndex(int(TpPage::List));
     clickCell(w->grTpList, listCell(w, QStringLiteral("010112603")));
-    ASSERT_TRUE(waitFor([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->planid_id() == 3 && !w->tmNextTp->isActive(); }));
     w->pgcMain->setCurrentIndex(int(TpPage::Maalparm));
     ASSERT_EQ(page->tvMaalparm->topLevelItemCount(), 0);
     for (const char* name : {"lblMaaltidP", "lblMaaltidId", "lblMaalparmId"}) {
@@ -1616,7 +1613,7 @@ TEST_F(TpWindow, TheListAndBasisLabelsReadAsTheWindowsOwnTexts)
     for (const auto& c : cases) {
         if (w->page() != c.page) {
             QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(int(c.page)).center());
-            ASSERT_TRUE(waitFor([&] { return w->page() == c.page; }));
+            ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->page() == c.page; }));
         }
         auto* l = w->findChild<QLabel*>(QLatin1String(c.label));
         ASSERT_NE(l, nullptr) << c.label;
@@ -1654,7 +1651,8 @@ TEST_F(TpWindow, AnEmptyPlanListShowsOnlyItsOwnColumns)
     s.writeInteger(QStringLiteral("TpSetup"), QStringLiteral("planid"), 0);
     m_window = new TfrmTpMain();
     m_window->show();
-    ASSERT_TRUE(waitFor([&] { return m_window->dtm()->cdTplist()->active() && !m_window->tmNextTp->isActive(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait(
+        [&] { return m_window->dtm()->cdTplist()->active() && !m_window->tmNextTp->isActive(); }));
     ASSERT_EQ(m_window->cbHostaar->currentText(), QStringLiteral("2025"));
     ASSERT_EQ(m_window->dtm()->fagomr(), 3);
     ASSERT_EQ(m_window->dtm()->cdTplist()->recordCount(), 0);
@@ -1664,7 +1662,8 @@ TEST_F(TpWindow, AnEmptyPlanListShowsOnlyItsOwnColumns)
     QTabBar* areas = m_window->pgcFagomraade;
     for (int area : {0, 2}) {
         QTest::mouseClick(areas, Qt::LeftButton, Qt::NoModifier, areas->tabRect(area).center());
-        ASSERT_TRUE(waitFor([&] { return m_window->dtm()->fagomr() == areas->tabData(area).toInt(); }));
+        ASSERT_TRUE(
+            fennaro::testing::patientWait([&] { return m_window->dtm()->fagomr() == areas->tabData(area).toInt(); }));
         EXPECT_EQ(shownTitles(), own) << "area tab " << area;
     }
     EXPECT_EQ(m_window->dtm()->cdTplist()->recordCount(), 0);

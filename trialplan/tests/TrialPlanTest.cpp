@@ -51,11 +51,6 @@ public:
     void restart() override { ++restarts; }
 };
 
-bool waitForPlan(const std::function<bool()>& done, int boundMs = 5000)
-{
-    return fennaro::testing::patientWait(done, boundMs);
-}
-
 class TrialPlan : public ::testing::Test {
 protected:
     void SetUp() override
@@ -317,7 +312,7 @@ TEST_F(TrialPlan, KeepAliveSavesAfterTheAutoSaveTimer)
     m_tp->tmUpdateData()->start();
     m_dm->tmKeepAlive()->setInterval(50);
     m_dm->tmKeepAlive()->start();
-    ASSERT_TRUE(waitForPlan([&] { return p->changeCount() == 0; }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return p->changeCount() == 0; }));
     EXPECT_EQ(serverRows(QStringLiteral("prvPlanId"), QStringLiteral("pPlanid"), 2)
                   ->fieldByName(QStringLiteral("ANTGENT"))
                   .asInteger(),
@@ -744,13 +739,13 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     auto* w = new TfrmTpMain();
     QPointer<TfrmTpMain> guard(w);
     w->show();
-    ASSERT_TRUE(waitForPlan([&] { return w->dtm()->cdTplist()->active(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return w->dtm()->cdTplist()->active(); }));
     TdtmTrialPlan* tp = w->dtm();
     EXPECT_EQ(tp->tvknr(), 11);
     EXPECT_EQ(tp->hostaar(), QString::number(QDate::currentDate().year()));
     EXPECT_GT(tp->cdTplist()->recordCount(), 0);
     EXPECT_FALSE(w->lblReadOnly->isVisibleTo(w));
-    ASSERT_TRUE(waitForPlan([&] { return !w->pnTpName->text().isEmpty(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->pnTpName->text().isEmpty(); }));
     // The first plan has a trial made from it: its pages warn that it is locked.
     const auto dialogs = TfrmTpMain::execDialog();
     const auto restore = qScopeGuard([&] { TfrmTpMain::execDialog() = dialogs; });
@@ -801,7 +796,7 @@ TEST_F(TrialPlanWindow, ListPageSavesOnPageChangeAndRefusesAClose)
     EXPECT_TRUE(m_prompt.asked.last().text.startsWith(QStringLiteral("Ændringerne kunne ikke gemmes")));
     // Nothing is pending any more (the reconcile dropped the change): the close goes through.
     EXPECT_TRUE(w->close());
-    ASSERT_TRUE(waitForPlan([&] { return guard.isNull(); }));
+    ASSERT_TRUE(fennaro::testing::patientWait([&] { return guard.isNull(); }));
     EXPECT_EQ(dtmTrialPlan, nullptr);
     EXPECT_EQ(SettingsStore::user().readString(QStringLiteral("TpSetup"), QStringLiteral("tvknr")),
               QStringLiteral("11"));

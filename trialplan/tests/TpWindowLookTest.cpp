@@ -204,7 +204,8 @@ TEST_F(TpWindowLook, TheSearchBoxKeepsTheFocusWhileTheListFollowsAndGetsItBackAf
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(QApplication::focusWidget(), &key);
         if (w->dtm()->planid_id() != before) ++moves;
-        ASSERT_TRUE(fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); })); // the plan-change work is done
+        ASSERT_TRUE(
+            fennaro::testing::patientWait([&] { return !w->tmNextTp->isActive(); })); // the plan-change work is done
     }
     EXPECT_GE(moves, 2);
     EXPECT_EQ(w->edtSoeg->text(), QStringLiteral("010112602"));

@@ -51,6 +51,16 @@ QString timeDeleteChange(SecondSession& eva, const char* field, const QVariant& 
 
 class TreatmentDeletePages : public RegisterPages {
 protected:
+    // Failures go the program's one way, through its exception processor, until the guard ends.
+    [[nodiscard]] static auto routeFailuresAsTheProgramDoes()
+    {
+        ExceptHandling::reset();
+        setExceptionRouter([] { processCurrentException(); });
+        return qScopeGuard([] {
+            setExceptionRouter({});
+            ExceptHandling::reset();
+        });
+    }
     TframeForsbeh* openTreatments()
     {
         open();
@@ -88,12 +98,7 @@ class TreatmentTimeDelete : public TreatmentDeletePages, public ::testing::WithP
 TEST_P(TreatmentTimeDelete, ATimeAnotherPersonChangedIsNotDeletedAndThePageShowsWhatIsStored)
 {
     const TimeDeleteCase& c = GetParam();
-    ExceptHandling::reset();
-    setExceptionRouter([] { processCurrentException(); });
-    const auto unwire = qScopeGuard([] {
-        setExceptionRouter({});
-        ExceptHandling::reset();
-    });
+    const auto routed = routeFailuresAsTheProgramDoes();
     TframeForsbeh* page = openTreatments();
     ASSERT_NE(page, nullptr);
     ASSERT_NO_FATAL_FAILURE(clickTime(page, 204));
@@ -188,12 +193,7 @@ class TreatmentDelete : public TreatmentDeletePages, public ::testing::WithParam
 TEST_P(TreatmentDelete, ADoseOrSpecificationAnotherPersonChangedIsNotDeleted)
 {
     const TreatmentDeleteCase& c = GetParam();
-    ExceptHandling::reset();
-    setExceptionRouter([] { processCurrentException(); });
-    const auto unwire = qScopeGuard([] {
-        setExceptionRouter({});
-        ExceptHandling::reset();
-    });
+    const auto routed = routeFailuresAsTheProgramDoes();
     TframeForsbeh* page = openTreatments();
     ASSERT_NE(page, nullptr);
     // "Rediger behandlinger" ticked by a click, then a click on the dose's or specification's name.
@@ -276,13 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
 // by its trial and level, so the empty time is not left behind on the server.
 TEST_F(TreatmentDeletePages, ANewTimeCancelledAsTheServerEndsIsKeptAsItsDeletion)
 {
-    ExceptHandling::reset();
-    setExceptionRouter([] { processCurrentException(); });
+    const auto routed = routeFailuresAsTheProgramDoes();
     installRecoveryCollector();
     const auto unwire = qScopeGuard([] {
         TdtmCommon::recoveryCollector() = nullptr;
-        setExceptionRouter({});
-        ExceptHandling::reset();
         setDialogRunner({});
         // The kept call lives on with the program until a restart writes it: gone with this test.
         for (auto* d : QCoreApplication::instance()->findChildren<ClientDataSet*>(QStringLiteral("cdForsbehSlet"),

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config mold
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-httpserver-dev qt6-websockets-dev
-  libgtest-dev libgmock-dev libsqlite3-dev libgl-dev libgeographiclib-dev
+  libgtest-dev libgmock-dev libsqlite3-dev libssl-dev libgl-dev libgeographiclib-dev
   xvfb xauth xfonts-base openbox libjs-leaflet
   adwaita-icon-theme
   qt6-translations-l10n

@@ -185,6 +185,13 @@ QString plainCaption(QString text)
 }
 
 // What the server's translations and tables say about a shown text.
+QString asciiLower(QString s)
+{
+    for (QChar& c : s)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+    return s;
+}
+
 struct TextRows {
     // Per language: Danish texts of keys whose own text in that language differs,
     // less every text that language uses itself (a word both languages share).
@@ -210,28 +217,47 @@ struct TextRows {
 private:
     void read(QSqlDatabase& db)
     {
+        // Each key's Danish text beside its text in every other language, the key's module and
+        // name paired whatever their case (as SQLite's lower() folds it: A-Z only). Paired here by a
+        // hash: the same join in the query compared every row with every other, and took most
+        // of this program's time.
         QHash<QString, QSet<QString>> own;
+        struct Row {
+            QString language;
+            QString key;
+            QString text;
+        };
+        QList<Row> others;
+        QMultiHash<QString, QString> danishByKey;
         QSqlQuery q(db);
-        q.exec(QStringLiteral("SELECT languageid, text FROM language_strings"));
+        q.exec(QStringLiteral("SELECT languageid, application_module, text_name, text FROM language_strings"));
         while (q.next()) {
-            const QString text = plainCaption(q.value(1).toString());
+            const QString language = q.value(0).toString();
+            const QString raw = q.value(3).toString();
+            const QString text = plainCaption(raw);
             anyTranslation.insert(text);
-            own[q.value(0).toString()].insert(text);
+            own[language].insert(text);
+            if (q.isNull(0) || q.isNull(1) || q.isNull(2) || q.isNull(3)) continue;
+            Row row{language, asciiLower(q.value(1).toString()) + QChar(0x1f) + asciiLower(q.value(2).toString()), raw};
+            if (language == QLatin1String("da"))
+                danishByKey.insert(row.key, row.text);
+            else
+                others.append(std::move(row));
         }
-        q.exec(QStringLiteral(
-            "SELECT o.languageid, d.text FROM language_strings d JOIN language_strings o ON "
-            "lower(o.application_module) = lower(d.application_module) AND lower(o.text_name) = "
-            "lower(d.text_name) AND o.languageid <> 'da' WHERE d.languageid = 'da' AND o.text <> d.text"));
+        QList<std::pair<QString, QString>> differing; // language, the key's Danish text
+        for (const Row& row : others)
+            for (const QString& danish : danishByKey.values(row.key))
+                if (danish != row.text) differing.append({row.language, danish});
         static const QRegularExpression placeholder(QStringLiteral(R"(%(?:\d|s|d|n|f|g|\.\d+f))"));
-        while (q.next()) {
-            const QString danish = plainCaption(q.value(1).toString());
-            danishOnly[q.value(0).toString()].insert(danish);
+        for (const auto& [language, danishText] : differing) {
+            const QString danish = plainCaption(danishText);
+            danishOnly[language].insert(danish);
             // A message with values: its fixed words, long enough to be this text only.
             if (danish.contains(placeholder) && QString(danish).remove(placeholder).size() >= 12) {
                 QStringList parts = danish.split(placeholder);
                 for (QString& part : parts)
                     part = QRegularExpression::escape(part);
-                danishMessages[q.value(0).toString()].append(
+                danishMessages[language].append(
                     QRegularExpression(QStringLiteral("^") + parts.join(QStringLiteral(".*")) + QStringLiteral("$"),
                                        QRegularExpression::DotMatchesEverythingOption));
             }

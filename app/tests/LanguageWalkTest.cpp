@@ -184,7 +184,7 @@ QString plainCaption(QString text)
     return text.trimmed();
 }
 
-// What the server's translations and tables say about a shown text.
+// A-Z folded to a-z, nothing else: as SQLite's lower() folds a text.
 QString asciiLower(QString s)
 {
     for (QChar& c : s)
@@ -192,6 +192,7 @@ QString asciiLower(QString s)
     return s;
 }
 
+// What the server's translations and tables say about a shown text.
 struct TextRows {
     // Per language: Danish texts of keys whose own text in that language differs,
     // less every text that language uses itself (a word both languages share).

@@ -14,6 +14,10 @@ using fennaro::appserver::verifyPassword;
 
 namespace {
 
+// RFC 7914's first PBKDF2-HMAC-SHA256 vector: "passwd", salt "salt", one round, 64 bytes.
+const QByteArray kFirstVectorHex = "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                                   "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783";
+
 QString stored(int iterations, const QByteArray& salt, const QByteArray& hashHex)
 {
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
@@ -26,9 +30,7 @@ QString stored(int iterations, const QByteArray& salt, const QByteArray& hashHex
 // PBKDF2-HMAC-SHA256 test vectors of RFC 7914, section 11.
 TEST(Passwords, TheDerivationGivesThePublishedKeys)
 {
-    const QString first = stored(1, "salt",
-                                 "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-                                 "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    const QString first = stored(1, "salt", kFirstVectorHex);
     EXPECT_TRUE(verifyPassword(QStringLiteral("passwd"), first));
     EXPECT_FALSE(verifyPassword(QStringLiteral("passwe"), first));
 
@@ -66,9 +68,7 @@ TEST(Passwords, AHashMadeNowVerifiesOnlyItsOwnPassword)
 
 TEST(Passwords, AStoredTextThatIsNoHashOfOursIsRefused)
 {
-    const QString good = stored(1, "salt",
-                                "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-                                "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    const QString good = stored(1, "salt", kFirstVectorHex);
     ASSERT_TRUE(verifyPassword(QStringLiteral("passwd"), good));
     const QString cases[] = {
         QString(),

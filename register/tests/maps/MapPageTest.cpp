@@ -10,6 +10,7 @@
 #include "Guard.h"
 #include "MapView.h"
 #include "OverviewMap.h"
+#include "PageClicks.h"
 #include "Paths.h"
 #include "Patience.h"
 #include "TdtmCommon.h"
@@ -577,12 +578,12 @@ TEST_F(MapPage, TheOverviewMapMadeAnewShowsItsCirclesAgain)
     })) << "the circles did not come back";
     EXPECT_EQ(drawn, -1) << "the positions were not asked for again";
 
-    QWidget* target = form.WebBrowser()->focusProxy() ? form.WebBrowser()->focusProxy() : form.WebBrowser();
-    evaluate(*form.WebBrowser(), QStringLiteral("window.rightClicks = 0; document.addEventListener('contextmenu', "
-                                                "function() { window.rightClicks++; }); true"));
-    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, target->rect().center());
-    ASSERT_TRUE(
-        waitFor([&] { return evaluate(*form.WebBrowser(), QStringLiteral("window.rightClicks")).toInt() == 1; }, 5000));
+    TMapView& view = *form.WebBrowser();
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    ASSERT_GT(fennaro::testing::rightClickUntilThePageSees(target, target->rect().center(),
+                                                           [&view](const QString& js) { return evaluate(view, js); }),
+              0)
+        << "no right-click reached the page";
     EXPECT_FALSE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000))
         << "the browser's own menu opened";
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();

@@ -9,6 +9,7 @@
 #include "GrundoplFrame.h"
 #include "MainWindow.h"
 #include "MapPointer.h"
+#include "PageClicks.h"
 #include "Paths.h"
 #include "Patience.h"
 #include "RegisterCommands.h"
@@ -259,10 +260,10 @@ TEST_F(BasicDataMap, APageMadeAnewAsksNothingAndTheMapHasNoBrowserMenu)
     EXPECT_EQ(position(gd), stored);
 
     // A right-click reaches the page, and no menu opens.
-    js(QStringLiteral("window.rightClicks = 0; document.addEventListener('contextmenu', function() { "
-                      "window.rightClicks++; }); true"));
-    QTest::mouseClick(mapTarget(), Qt::RightButton, Qt::NoModifier, mapTarget()->rect().center());
-    ASSERT_TRUE(until([&] { return js(QStringLiteral("window.rightClicks")).toInt() == 1; }, 5000));
+    ASSERT_GT(fennaro::testing::rightClickUntilThePageSees(mapTarget(), mapTarget()->rect().center(),
+                                                           [this](const QString& script) { return js(script); }),
+              0)
+        << "no right-click reached the page";
     EXPECT_FALSE(until([] { return QApplication::activePopupWidget() != nullptr; }, 1000));
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     m_w->pgcMain->setCurrentIndex(pgList);

@@ -30,8 +30,11 @@ namespace {
 constexpr uint64_t kAllowance = 2'000'000'000;
 constexpr double kStageSeconds = 0.3;
 // The run's time passes by a step at each reading of its clock: a stage's limit
-// is this many readings.
-constexpr int kReadingsPerStage = 100;
+// is this many readings. The library reads its clock after a fixed amount of
+// work, so more readings buy only more work, not other paths: with these the
+// small sizes reach their search and the large ones are stopped in their set-up,
+// each size ending as it does with three times as many.
+constexpr int kReadingsPerStage = 30;
 // The listing is given the time the stages left, at least this much.
 constexpr double kListingGraceSeconds = 0.25;
 // A stage or the listing reads its clock a few more times once its time is up

@@ -30,9 +30,9 @@ function(fennaro_moc_without_system_headers)
   get_target_property(FENNARO_REAL_MOC Qt6::moc LOCATION)
   set(patterns "")
   foreach(d ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
-    # Each a literal word of the script's case pattern.
-    string(REPLACE "\"" "" d "${d}")
-    list(APPEND patterns "\"-I${d}\"")
+    # Each a literal word of the script's case pattern (single-quoted: nothing in it expands).
+    string(REPLACE "'" "" d "${d}")
+    list(APPEND patterns "'-I${d}'")
   endforeach()
   if(NOT FENNARO_REAL_MOC OR NOT patterns)
     return()

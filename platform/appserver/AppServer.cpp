@@ -2,7 +2,9 @@
 
 #include "Modules.h"
 #include "Session.h"
+#include "StoredValues.h"
 
+#include <QFileInfo>
 #include <QTcpSocket>
 
 #include <sqlite3.h>
@@ -34,6 +36,11 @@ int traceStatement(unsigned type, void* context, void* /*stmt*/, void* sqlText)
 
 bool AppServer::start(QString* error)
 {
+    // The picture decoders load later, with the first picture: a server without them says so now.
+    if (!QFileInfo::exists(pictureReaderFile())) {
+        *error = QStringLiteral("the picture decoders %1 are missing").arg(pictureReaderFile());
+        return false;
+    }
     if (!m_database.open(m_options.dbPath, error)) return false;
     // With the test hooks, every statement SQLite runs is kept, so tests can show no client text ran.
     if (m_options.testHooks) {

@@ -4,14 +4,15 @@
 #include "ModuleKit.h"
 #include "PictureBytes.h"
 
-#include <QBuffer>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QImage>
-#include <QImageReader>
+#include <QDir>
+#include <QLibrary>
 #include <QTime>
 
 #include <cmath>
+#include <cstdio>
 
 namespace fennaro::appserver {
 namespace {
@@ -173,6 +174,29 @@ QString valueRefusal(const remote::FieldDesc& field, const QVariant& value)
     return valueRefusal(SessionInfo(), field, value);
 }
 
+QString pictureReaderFile()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral(FENNARO_PICTURE_READER_FILE));
+}
+
+namespace {
+// The decoders load with the first picture read; one that does not load is said once on the
+// server's error output, and every picture is refused (none can be told whole).
+using PictureDecodes = bool (*)(const char* bytes, long long size, const char* format);
+
+PictureDecodes pictureReader()
+{
+    static const PictureDecodes decodes = []() -> PictureDecodes {
+        QLibrary reader(pictureReaderFile());
+        auto f = reinterpret_cast<PictureDecodes>(reader.resolve("fennaroPictureDecodes"));
+        if (!f)
+            std::fprintf(stderr, "fennaro-appserver: pictures cannot be read: %s\n", qPrintable(reader.errorString()));
+        return f;
+    }();
+    return decodes;
+}
+} // namespace
+
 bool pictureDecodes(const QByteArray& bytes)
 {
     const char* format = nullptr;
@@ -189,13 +213,8 @@ bool pictureDecodes(const QByteArray& bytes)
     case remote::PictureFormat::None:
         return false;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    QImage image;
-    return reader.read(&image) && !image.isNull();
+    const PictureDecodes decodes = pictureReader();
+    return decodes && decodes(bytes.constData(), bytes.size(), format);
 }
 
 QString sketchRefusal(const SessionInfo& s, const QVariant& value)

@@ -33,5 +33,8 @@ QString attachmentRefusal(const SessionInfo& session, const QVariant& bytes, con
 
 // Whether the bytes decode whole as a picture of the format their signature names.
 bool pictureDecodes(const QByteArray& bytes);
+// The picture decoders beside the program (Qt's GUI library and its image plugins): loaded with
+// the first picture read, not with the server, which most starts never need.
+QString pictureReaderFile();
 
 } // namespace fennaro::appserver

@@ -37,8 +37,9 @@ int traceStatement(unsigned type, void* context, void* /*stmt*/, void* sqlText)
 bool AppServer::start(QString* error)
 {
     // The picture decoders load later, with the first picture: a server without them says so now.
-    if (!QFileInfo::exists(pictureReaderFile())) {
-        *error = QStringLiteral("the picture decoders %1 are missing").arg(pictureReaderFile());
+    const QString pictureReader = pictureReaderFile();
+    if (!QFileInfo::exists(pictureReader)) {
+        *error = QStringLiteral("the picture decoders %1 are missing").arg(pictureReader);
         return false;
     }
     if (!m_database.open(m_options.dbPath, error)) return false;

@@ -28,24 +28,25 @@ set(FENNARO_TEST_DEBUG $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 # The test programs' own files (fixtures, steps, assertions) are optimised for
 # debugging (-Og): at -O2 a test unit spends more time optimising the test
 # code, which runs once, than reading it, and at -O1 still a third more than at
-# -Og. The libraries and programs under test keep the build type's -O2; -Og
+# -Og. The libraries and programs under test keep their own level (below); -Og
 # keeps the flow analysis GCC's warnings need, and the sanitizers check as much
 # as before.
 set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-Og>)
 
-# The module windows (pages, dialogs, their models and delegates) are optimised
-# lightly (-O1) too: they wait on a person and on the server, and a window unit
-# compiles in four fifths of its time at -O2. What does real work
-# keeps the build type's -O2: the design library, the datasets and the remote
-# protocol, the grids, the modules' data code and the stand-in servers.
-set(FENNARO_WINDOW_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
+# Our libraries and programs are optimised lightly (-O1): the windows wait on a
+# person and on the server, the stand-in servers' work is mostly SQLite's, and a
+# unit compiles in two thirds to four fifths of its -O2 time. What a person
+# waits on in bulk keeps the build type's -O2 (FAST below): the datasets and
+# the remote protocol, which carry every row a grid opens, and the design
+# library (lattix_core, compiled on its own).
+set(FENNARO_LIGHT_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
 
-# fennaro_library(<name> [WINDOWS] [LIBS <libs...>] [SOURCES <files...>])
+# fennaro_library(<name> [FAST] [LIBS <libs...>] [SOURCES <files...>])
 # A static library of one folder. Without SOURCES, every .cpp/.h directly in
-# the calling folder is taken (tests/ and sub-folders are not). WINDOWS: a
-# module's windows, compiled with FENNARO_WINDOW_OPT.
+# the calling folder is taken (tests/ and sub-folders are not). Compiled with
+# FENNARO_LIGHT_OPT unless FAST.
 function(fennaro_library name)
-  cmake_parse_arguments(ARG "WINDOWS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "FAST" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -53,8 +54,8 @@ function(fennaro_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
-  if(ARG_WINDOWS)
-    target_compile_options(${name} PRIVATE ${FENNARO_WINDOW_OPT})
+  if(NOT ARG_FAST)
+    target_compile_options(${name} PRIVATE ${FENNARO_LIGHT_OPT})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
@@ -63,7 +64,7 @@ endfunction()
 function(fennaro_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS})
+  target_compile_options(${name} PRIVATE ${FENNARO_WARNINGS} ${FENNARO_LIGHT_OPT})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 

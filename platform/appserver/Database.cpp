@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace fennaro::appserver {
 namespace {
@@ -245,13 +247,17 @@ int Database::schemaVersion() const
 
 QStringList Database::migrationFiles(const QString& folder)
 {
-    QStringList files = QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files);
-    files.erase(std::remove_if(files.begin(), files.end(), [](const QString& f) { return fileNumber(f) < 0; }),
-                files.end());
-    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-        const int na = fileNumber(a), nb = fileNumber(b);
-        return na != nb ? na < nb : a < b;
-    });
+    // Each file's number is read once: the sort compares it many times.
+    QList<std::pair<int, QString>> numbered;
+    for (const QString& f : QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files)) {
+        const int number = fileNumber(f);
+        if (number >= 0) numbered.append({number, f});
+    }
+    std::sort(numbered.begin(), numbered.end());
+    QStringList files;
+    files.reserve(numbered.size());
+    for (const auto& [number, f] : numbered)
+        files.append(f);
     return files;
 }
 
@@ -272,15 +278,17 @@ bool Database::migrate(QString* error)
             *error = QStringLiteral("%1 and %2 share one number").arg(files[i - 1], files[i]);
             return false;
         }
+    // The scripts applied before, read at once: a start asks for each of them otherwise.
+    QSet<int> applied;
+    if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        applied.insert(q.value(0).toInt());
     for (const QString& file : files) {
         const int version = fileNumber(file);
-        q.prepare(QStringLiteral("SELECT count(*) FROM schema_version WHERE version = ?"));
-        q.addBindValue(version);
-        if (!q.exec() || !q.next()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        if (q.value(0).toInt() > 0) continue;
+        if (applied.contains(version)) continue;
         QFile f(kSqlFolder + u'/' + file);
         if (!f.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("cannot read %1").arg(file);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,16 +30,43 @@ QString fileConnection(const AppServerProcess* server)
     return QStringLiteral("appserver-file-%1").arg(quintptr(server));
 }
 
-// The demo database as the server makes it from its scripts, made once per test program: a
-// server started without a database of its own gets a copy, so each test still has a fresh
-// database and a fresh server, and the scripts run once instead of at every start (about a
-// second each, several under the sanitizers). FENNARO_TEST_FRESH_DATABASE=1 makes every start
-// run them again.
+// The demo database as the server makes it from its scripts, made once per build of the server and
+// shared by every test program: a server started without a database of its own gets a copy, so each
+// test still has a fresh database and a fresh server, and the scripts run once instead of at every
+// start (about a second each, several under the sanitizers) or in every test program. The file is
+// named after the server program it was made by (size and time of its last link, which the scripts,
+// built into it, change), in a folder beside the build's bin folder; the first program that needs it
+// makes it under a lock while the others wait. FENNARO_TEST_FRESH_DATABASE=1 makes every start run
+// the scripts again.
 struct AppServerDemoDatabase {
-    std::unique_ptr<QTemporaryDir> dir;
     QString path;
     bool tried = false;
 };
+
+// Makes the demo database at path: a server started on a new file, ended as a person ends it, and
+// everything in the one file, whatever the server left in its log.
+bool makeAppServerDemoDatabase(const QString& path)
+{
+    {
+        AppServerProcess maker;
+        if (!maker.start(path)) return false;
+        maker.signalAndWait(SIGTERM);
+    }
+    const QString name = QStringLiteral("appserver-demo-database");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
 
 QString appServerDemoDatabase()
 {
@@ -46,32 +74,38 @@ QString appServerDemoDatabase()
     if (made.tried) return made.path;
     made.tried = true;
     if (qEnvironmentVariableIntValue("FENNARO_TEST_FRESH_DATABASE") != 0) return {};
-    made.dir = std::make_unique<QTemporaryDir>();
-    if (!made.dir->isValid()) return {};
-    const QString path = made.dir->filePath(QStringLiteral("demo.db"));
-    {
-        AppServerProcess maker;
-        if (!maker.start(path)) return {};
-        // Ended as a person ends it: the server closes its database.
-        maker.signalAndWait(SIGTERM);
-    }
-    // Everything in the one file, whatever the server left in its log.
-    const QString name = QStringLiteral("appserver-demo-database");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        bool ok = db.open();
-        if (ok) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QFileInfo server(AppServerProcess::executable());
+    if (!server.exists()) return {};
+    const QDir folder(server.absoluteDir().absoluteFilePath(QStringLiteral("../test-demo-database")));
+    if (!QDir().mkpath(folder.path())) return {};
+    const QString file =
+        QStringLiteral("demo-%1-%2.db").arg(server.size()).arg(server.lastModified().toMSecsSinceEpoch());
+    const QString path = folder.filePath(file);
+    if (!QFileInfo::exists(path)) {
+        QLockFile lock(folder.filePath(QStringLiteral("make.lock")));
+        // Only a lock whose program has ended is taken over: making the file takes longer than any
+        // fixed age on a loaded or sanitized machine.
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(patientMs(120000))) return {};
+        if (!QFileInfo::exists(path)) {
+            // What a program that ended while making it left (only one makes it at a time).
+            for (const QString& left : folder.entryList({QStringLiteral("making-*")}, QDir::Files))
+                QFile::remove(folder.filePath(left));
+            const QString making =
+                folder.filePath(QStringLiteral("making-%1.db").arg(QCoreApplication::applicationPid()));
+            const bool ok = makeAppServerDemoDatabase(making);
+            for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(making + side);
+            // Renamed whole into place, so a program that finds the file finds it complete.
+            if (!ok || !QFile::rename(making, path)) {
+                QFile::remove(making);
+                return {};
+            }
+            // The files of servers built before this one are of no further use.
+            for (const QString& old : folder.entryList({QStringLiteral("demo-*.db")}, QDir::Files))
+                if (old != file) QFile::remove(folder.filePath(old));
         }
-        db.close();
-        if (!ok) {
-            QSqlDatabase::removeDatabase(name);
-            return {};
-        }
     }
-    QSqlDatabase::removeDatabase(name);
     made.path = path;
     return made.path;
 }

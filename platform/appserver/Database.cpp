@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -54,6 +55,30 @@ FieldType typeOfDecl(const char* decl, int storage)
     default:
         return FieldType::String;
     }
+}
+
+// Prepared statements of the server's connections, kept for the next request that runs the same
+// text: a statement over the norm views takes about half a millisecond to prepare and a fifth of
+// that to run, and a register window asks for some twenty of them. A connection is used on one
+// thread; a statement a cursor is reading is not in the cache (a second cursor on the same text
+// prepares one of its own). A connection's statements are finalized before it closes.
+constexpr int kCachedStatementsPerConnection = 256;
+thread_local QHash<sqlite3*, QHash<QByteArray, sqlite3_stmt*>> t_cachedStatements;
+
+sqlite3_stmt* takeCachedStatement(sqlite3* handle, const QByteArray& sql)
+{
+    const auto cache = t_cachedStatements.find(handle);
+    if (cache == t_cachedStatements.end()) return nullptr;
+    return cache->take(sql);
+}
+
+void finalizeCachedStatements(sqlite3* handle)
+{
+    const auto cache = t_cachedStatements.find(handle);
+    if (cache == t_cachedStatements.end()) return;
+    for (sqlite3_stmt* stmt : std::as_const(*cache))
+        sqlite3_finalize(stmt);
+    t_cachedStatements.erase(cache);
 }
 
 } // namespace
@@ -103,11 +128,11 @@ std::unique_ptr<SelectCursor> Database::openSelect(QSqlDatabase db, const QStrin
 {
     sqlite3* handle = sqliteHandle(db);
     if (!handle) throw remote::DatabaseError(QStringLiteral("no SQLite connection"));
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+    QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = takeCachedStatement(handle, utf8);
+    if (!stmt && sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
         throw remote::DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
-    auto cursor = std::unique_ptr<SelectCursor>(new SelectCursor(handle, stmt));
+    auto cursor = std::unique_ptr<SelectCursor>(new SelectCursor(handle, stmt, std::move(utf8)));
     for (const QString& name : sqlParamNames(sql)) {
         const QByteArray marker = u':' + name.toUtf8();
         const int index = sqlite3_bind_parameter_index(stmt, marker.constData());
@@ -140,6 +165,16 @@ ResultSet Database::select(QSqlDatabase db, const QString& sql, const BoundValue
 
 SelectCursor::~SelectCursor()
 {
+    // Back to its connection's cache, reset and with no values bound, when the connection keeps
+    // one and has room; finalized otherwise.
+    const auto cache = t_cachedStatements.find(m_handle);
+    if (m_stmt && cache != t_cachedStatements.end() && cache->size() < kCachedStatementsPerConnection &&
+        !cache->contains(m_sql)) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        cache->insert(m_sql, m_stmt);
+        return;
+    }
     sqlite3_finalize(m_stmt);
 }
 
@@ -211,6 +246,7 @@ Database::~Database()
     if (m_connection.isEmpty()) return;
     {
         QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        if (sqlite3* handle = sqliteHandle(d)) finalizeCachedStatements(handle);
         d.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
@@ -235,6 +271,8 @@ bool Database::open(const QString& path, QString* error)
     }
     // The server's own SQL functions, for the statements of every module.
     registerStageDateFunction(sqliteHandle(d));
+    // Its selects keep their prepared statements for the next request.
+    if (sqlite3* handle = sqliteHandle(d)) t_cachedStatements.insert(handle, {});
     return migrate(error);
 }
 

@@ -6,12 +6,14 @@
 
 #include "Registry.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -84,11 +86,15 @@ public:
 
 private:
     friend class Database;
-    SelectCursor(sqlite3* handle, sqlite3_stmt* stmt) : m_handle(handle), m_stmt(stmt) {}
+    SelectCursor(sqlite3* handle, sqlite3_stmt* stmt, QByteArray sql)
+        : m_handle(handle), m_stmt(stmt), m_sql(std::move(sql))
+    {
+    }
     void start(const QList<FieldDesc>& declared);
 
     sqlite3* m_handle;
     sqlite3_stmt* m_stmt;
+    QByteArray m_sql; // the text it was prepared from: it goes back to its connection's cache by it
     QList<FieldDesc> m_fields;
     int m_width = 0;
     int m_rowsAffected = -1;

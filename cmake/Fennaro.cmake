@@ -29,8 +29,8 @@ set(FENNARO_TEST_DEBUG $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 # debugging (-Og): at -O2 a test unit spends more time optimising the test
 # code, which runs once, than reading it, and at -O1 still a third more than at
 # -Og. The libraries and programs under test keep their own level (below); -Og
-# keeps the flow analysis GCC's warnings need, and the sanitizers check as much
-# as before.
+# keeps most of the flow analysis GCC's warnings need (not -Warray-bounds), and
+# the sanitizers check as much as before.
 set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-Og>)
 
 # Our libraries and programs are optimised lightly (-O1): the windows wait on a
@@ -39,7 +39,9 @@ set(FENNARO_TEST_OPT $<$<CONFIG:RelWithDebInfo>:-Og>)
 # waits on in bulk keeps the build type's -O2 (FAST below): the datasets and
 # the remote protocol, which carry every row a grid opens, and the design
 # library (lattix_core, compiled on its own).
-set(FENNARO_LIGHT_OPT $<$<CONFIG:RelWithDebInfo>:-O1>)
+# -ftree-vrp, which -O2 turns on and -O1 does not, keeps GCC's -Warray-bounds
+# checking them; it costs no measurable compile time.
+set(FENNARO_LIGHT_OPT $<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-ftree-vrp>)
 
 # fennaro_library(<name> [FAST] [LIBS <libs...>] [SOURCES <files...>])
 # A static library of one folder. Without SOURCES, every .cpp/.h directly in

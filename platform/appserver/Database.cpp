@@ -180,8 +180,10 @@ SelectCursor::~SelectCursor()
 
 void SelectCursor::start(const QList<FieldDesc>& declared)
 {
-    m_width = sqlite3_column_count(m_stmt);
+    // The width after the first step: a kept statement is prepared again there when the schema
+    // changed since.
     next();
+    m_width = sqlite3_column_count(m_stmt);
     if (m_width == 0) {
         m_rowsAffected = sqlite3_changes(m_handle);
         m_atRow = false;

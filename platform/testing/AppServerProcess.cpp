@@ -9,6 +9,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -35,8 +36,8 @@ QString fileConnection(const AppServerProcess* server)
 // test still has a fresh database and a fresh server, and the scripts run once instead of at every
 // start (about a second each, several under the sanitizers) or in every test program. The file is
 // named after the server program it was made by (size and time of its last link, which the scripts,
-// built into it, change), in a folder beside the build's bin folder; the first program that needs it
-// makes it under a lock while the others wait. FENNARO_TEST_FRESH_DATABASE=1 makes every start run
+// built into it, change) and the day, in a folder beside the build's bin folder; the first program
+// that needs it makes it under a lock while the others wait. FENNARO_TEST_FRESH_DATABASE=1 makes every start run
 // the scripts again.
 struct AppServerDemoDatabase {
     QString path;
@@ -78,8 +79,12 @@ QString appServerDemoDatabase()
     if (!server.exists()) return {};
     const QDir folder(server.absoluteDir().absoluteFilePath(QStringLiteral("../test-demo-database")));
     if (!QDir().mkpath(folder.path())) return {};
-    const QString file =
-        QStringLiteral("demo-%1-%2.db").arg(server.size()).arg(server.lastModified().toMSecsSinceEpoch());
+    // The day too: the demo data holds rows dated from the day it was made (an exchange log two days
+    // old), which tests count on.
+    const QString file = QStringLiteral("demo-%1-%2-%3.db")
+                             .arg(server.size())
+                             .arg(server.lastModified().toMSecsSinceEpoch())
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     const QString path = folder.filePath(file);
     if (!QFileInfo::exists(path)) {
         QLockFile lock(folder.filePath(QStringLiteral("make.lock")));

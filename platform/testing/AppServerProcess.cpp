@@ -37,12 +37,8 @@ QString fileConnection(const AppServerProcess* server)
 // start (about a second each, several under the sanitizers) or in every test program. The file is
 // named after the server program it was made by (size and time of its last link, which the scripts,
 // built into it, change) and the day, in a folder beside the build's bin folder; the first program
-// that needs it makes it under a lock while the others wait. FENNARO_TEST_FRESH_DATABASE=1 makes every start run
-// the scripts again.
-struct AppServerDemoDatabase {
-    QString path;
-    bool tried = false;
-};
+// that needs it makes it under a lock while the others wait. FENNARO_TEST_FRESH_DATABASE=1 makes
+// every start run the scripts again.
 
 // Makes the demo database at path: a server started on a new file, ended as a person ends it, and
 // everything in the one file, whatever the server left in its log.
@@ -69,11 +65,8 @@ bool makeAppServerDemoDatabase(const QString& path)
     return ok;
 }
 
-QString appServerDemoDatabase()
+QString findOrMakeAppServerDemoDatabase()
 {
-    static AppServerDemoDatabase made;
-    if (made.tried) return made.path;
-    made.tried = true;
     if (qEnvironmentVariableIntValue("FENNARO_TEST_FRESH_DATABASE") != 0) return {};
     const QFileInfo server(AppServerProcess::executable());
     if (!server.exists()) return {};
@@ -111,8 +104,15 @@ QString appServerDemoDatabase()
                 if (old != file) QFile::remove(folder.filePath(old));
         }
     }
-    made.path = path;
-    return made.path;
+    return path;
+}
+
+// Found or made once per test program; empty when it could not be had (every start then runs the
+// scripts).
+QString appServerDemoDatabase()
+{
+    static const QString path = findOrMakeAppServerDemoDatabase();
+    return path;
 }
 } // namespace
 

@@ -211,6 +211,45 @@ void windowPlaceMinimise(const QWidget& w)
     xcb_flush(c);
 }
 
+// What another client of the X server sees of one window, as a pager would: whether the window was
+// taken off the screen and then put on it again. Watched on a connection of its own, which gets every
+// unmap and map the X server makes, however soon one follows the other.
+class WindowPlaceWatch {
+public:
+    explicit WindowPlaceWatch(const QWidget& w) : m_window(xcb_window_t(w.winId()))
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) return;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_window, XCB_CW_EVENT_MASK, &mask);
+        // A round trip: the X server watches the window for this client before anything else is asked.
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    ~WindowPlaceWatch() { xcb_disconnect(m_connection); }
+    WindowPlaceWatch(const WindowPlaceWatch&) = delete;
+    WindowPlaceWatch& operator=(const WindowPlaceWatch&) = delete;
+
+    // Off the screen and on it again since the watch began.
+    bool hiddenAndShownAgain()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
+            const int type = e->response_type & 0x7f;
+            if (type == XCB_UNMAP_NOTIFY && reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window == m_window)
+                m_hidden = true;
+            if (type == XCB_MAP_NOTIFY && reinterpret_cast<xcb_map_notify_event_t*>(e)->window == m_window)
+                m_shownAgain = m_hidden;
+            free(e);
+        }
+        return m_hidden && m_shownAgain;
+    }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window;
+    bool m_hidden = false;
+    bool m_shownAgain = false;
+};
+
 class WindowPlaceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -425,19 +464,20 @@ TEST_F(WindowPlaceTest, WindowsOfOneSizeOfferNoHandleNorMaximising)
         EXPECT_FALSE(windowPlaceAllows(w, "_NET_WM_ACTION_MAXIMIZE_VERT")) << name;
     };
     bool back = false;
-    windowPlaceWhenModal(
-        [](QWidget* w) { return w->objectName() == u"frmAbout"; },
-        [&](QWidget* box) {
-            oneSize(*box, "the about box");
-            bool minimised = false;
-            QObject::connect(box->windowHandle(), &QWindow::windowStateChanged, box,
-                             [&](Qt::WindowState state) { minimised = minimised || state == Qt::WindowMinimized; });
-            windowPlaceMinimise(*box);
-            // Iconified by the window manager, then shown again at once.
-            back = waitUntil([&] {
-                return minimised && windowPlaceAnswer(*box).shown && !(box->windowState() & Qt::WindowMinimized);
-            });
-        });
+    windowPlaceWhenModal([](QWidget* w) { return w->objectName() == u"frmAbout"; },
+                         [&](QWidget* box) {
+                             oneSize(*box, "the about box");
+                             // Clicked once the box stands active on the screen, as a person sees it.
+                             ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == box; }));
+                             WindowPlaceWatch watch(*box);
+                             windowPlaceMinimise(*box);
+                             // Iconified by the window manager, then shown again at once; seen by a watch of its own,
+                             // as the window's state signal, on a busy machine, may skip the short iconified state.
+                             back = waitUntil([&] {
+                                 return watch.hiddenAndShownAgain() && windowPlaceAnswer(*box).shown &&
+                                        !(box->windowState() & Qt::WindowMinimized);
+                             });
+                         });
     l.acVersion->trigger();
     EXPECT_TRUE(back) << "the minimised about box did not come back";
 

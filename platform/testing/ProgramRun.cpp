@@ -80,7 +80,12 @@ ProgramRun ProgramRun::run(const AppServerProcess& server, const QString& realm,
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(qEnvironmentVariable("FENNARO_BIN_DIR") + QStringLiteral("/fennaro"), {QStringLiteral("e2etest")});
-    EXPECT_TRUE(p.waitForStarted(patientMs(10000)));
+    if (!p.waitForStarted(patientMs(10000))) {
+        // Nothing runs to wait for: said once, with the system's reason.
+        ADD_FAILURE() << "the program did not start: " << p.errorString().toStdString();
+        out.exitCode = -1;
+        return out;
+    }
     out.pid = p.processId();
     QElapsedTimer t;
     t.start();

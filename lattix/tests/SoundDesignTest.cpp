@@ -20,7 +20,7 @@ using namespace lattix::test;
 
 namespace {
 
-struct Call {
+struct SoundCall {
     int result = 0;
     std::string message, log;
     TDesignResults results{};
@@ -32,7 +32,7 @@ struct Call {
 
 // Runs the record under a fake clock, on a design array and results record
 // filled beforehand, so that a refusal that writes nothing shows.
-Call call(TDesignStruct p, int readsPerSecond = 0, bool randomised = false)
+SoundCall call(TDesignStruct p, int readsPerSecond = 0, bool randomised = false)
 {
     TempDir dir;
     setPath(p.DesignLogFile, dir.file("design.log"));
@@ -44,7 +44,7 @@ Call call(TDesignStruct p, int readsPerSecond = 0, bool randomised = false)
     const std::vector<char> before = buf.raw();
     FakeClock clock(readsPerSecond);
     RunContext ctx(clock, nullptr);
-    Call c;
+    SoundCall c;
     std::memset(&c.results, 0x5a, sizeof c.results);
     TDesignResults untouched;
     std::memset(&untouched, 0x5a, sizeof untouched);
@@ -85,7 +85,7 @@ TDesignStruct latinized(TDesignStruct p, int tc, std::vector<int> groups)
 }
 
 // The blocks (columns) of every replicate.
-std::vector<std::vector<int>> blocksOf(const Call& c)
+std::vector<std::vector<int>> blocksOf(const SoundCall& c)
 {
     std::vector<std::vector<int>> out;
     for (const auto& rep : c.design)
@@ -126,7 +126,7 @@ bool connected(int v, const std::vector<std::vector<int>>& lines)
 // Latinized by columns: within every long column group, each long column (a
 // t-group of blocks across the group's replicates) holds every treatment as
 // evenly as its plots allow: n / v or one more times, n its plots of real treatments.
-bool latinizedByColumns(const TDesignStruct& p, const Call& c)
+bool latinizedByColumns(const TDesignStruct& p, const SoundCall& c)
 {
     const int v = p.NumberTreatments, tc = p.NumberOfContiguousColumns;
     const int s = static_cast<int>(c.design[0][0].size());
@@ -149,7 +149,7 @@ bool latinizedByColumns(const TDesignStruct& p, const Call& c)
 
 // The same over the long rows: long row group j holds the j-th replicate of every
 // long column group; a t-group of rows across them.
-bool latinizedByRows(const TDesignStruct& p, const Call& c)
+bool latinizedByRows(const TDesignStruct& p, const SoundCall& c)
 {
     const int v = p.NumberTreatments, tr = p.NumberOfContiguousRows, k = p.BlockSize;
     std::map<int, std::vector<int>> longRows;
@@ -204,7 +204,7 @@ TEST(SoundDesign, ImpossibleCyclicRecordsAreRefusedWithNothingWritten)
                 p.DesignType = LATTIX_ROWCOL;
                 p.TwoStage = 1;
             }
-            const Call c = call(p, 100);
+            const SoundCall c = call(p, 100);
             EXPECT_EQ(c.result, 0);
             EXPECT_EQ(c.message.rfind("No cyclic design exists\n", 0), 0u) << c.message;
             EXPECT_TRUE(c.cellsUntouched) << "a refused call writes no cell and no result";
@@ -243,7 +243,7 @@ TEST(SoundDesign, LatinizedRecordsEndedAtOnceHandOverSoundDesignsOrNone)
     for (const Case& x : cases)
         for (const int readsPerSecond : {0, 1, 3}) {
             SCOPED_TRACE(std::string(x.name) + ", clock " + std::to_string(readsPerSecond));
-            const Call c = call(x.p, readsPerSecond);
+            const SoundCall c = call(x.p, readsPerSecond);
             if (x.refused) {
                 EXPECT_EQ(c.result, 0);
                 EXPECT_EQ(c.message.rfind("No connected design is Latinized by columns", 0), 0u) << c.message;
@@ -286,7 +286,7 @@ TEST(SoundDesign, TwoStageRowColumnLatinizedByRowsIsBalancedOrNotMade)
         p.TwoStage = 1;
         p.Stage1Time = x.minutes1;
         p.Stage2Time = x.minutes2;
-        const Call c = call(p, x.readsPerSecond);
+        const SoundCall c = call(p, x.readsPerSecond);
         if (c.result == 0) {
             EXPECT_EQ(
                 c.message.rfind("No design balanced over the long columns and rows was found in the time allowed\n", 0),
@@ -321,7 +321,7 @@ TEST(SoundDesign, RowsLatinizedOverLongColumnGroupsAloneStayBalanced)
                 p.LongColumnGroupSizes[1] = 2;
                 p.SeedNumber = seed;
                 p.Stage1Time = p.Stage2Time = 1.0 / 60;
-                const Call c = call(p, 2000, randomised);
+                const SoundCall c = call(p, 2000, randomised);
                 ASSERT_EQ(c.result, 1) << c.message;
                 EXPECT_TRUE(latinizedByRows(p, c));
                 EXPECT_NE(c.log.find("Number of long row groups = 2"), std::string::npos);
@@ -335,7 +335,7 @@ TEST(SoundDesign, RowsLatinizedOverLongColumnGroupsAloneStayBalanced)
     p.LongColumnGroupSizes[0] = 2;
     p.LongColumnGroupSizes[1] = 2;
     p.Stage1Time = 0;
-    const Call c = call(p, 0);
+    const SoundCall c = call(p, 0);
     if (c.result == 0)
         EXPECT_EQ(c.message.rfind("No design balanced over the long rows was found in the time allowed\n", 0), 0u)
             << c.message;
@@ -355,7 +355,7 @@ TEST(SoundDesign, PaddedDesignLatinizedByColumnsSpreadsItsRealTreatments)
             TDesignStruct p = latinized(resolvable(10, 4, 3, LATTIX_OTHER), 1, {3});
             p.SeedNumber = seed;
             p.Stage1Time = seconds / 60;
-            const Call c = call(p, 2000);
+            const SoundCall c = call(p, 2000);
             if (c.result == 0) {
                 EXPECT_EQ(c.message.rfind("No design balanced over the long columns", 0), 0u) << c.message;
                 continue;
@@ -395,7 +395,7 @@ TEST(SoundDesign, SpatialStagesRefuseABadDecayAndKeepTheEarlierEfficiencies)
             SCOPED_TRACE(std::string(p.DesignType == LATTIX_ROWCOL ? "row-column" : "block") + ", decay " +
                          std::to_string(decay));
             p.SpatialDecayFactor = decay;
-            const Call c = call(p, 100);
+            const SoundCall c = call(p, 100);
             EXPECT_EQ(c.result, 0);
             EXPECT_EQ(c.message, "The decay factor of the EV weights must be above 0 and at most 1\n");
             EXPECT_TRUE(c.cellsUntouched);
@@ -409,7 +409,7 @@ TEST(SoundDesign, SpatialStagesRefuseABadDecayAndKeepTheEarlierEfficiencies)
     p.SpatialDecayFactor = 1e-12;
     TDesignStruct plain = p;
     plain.Spatial = 0;
-    const Call spatial = call(p, 50), alone = call(plain, 50);
+    const SoundCall spatial = call(p, 50), alone = call(plain, 50);
     ASSERT_EQ(alone.result, 1) << alone.message;
     ASSERT_EQ(spatial.result, 1) << spatial.message;
     EXPECT_EQ(spatial.message, kUnscored);

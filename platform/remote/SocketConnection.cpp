@@ -21,11 +21,12 @@
 
 namespace fennaro::remote {
 namespace {
+// Short names for the keys this file alone uses; those the provider's file names too (kind, message,
+// code, params, cursor) are written in full, as the two files may share a unity batch.
 const QString &kId = key::id, &kOp = key::op, &kModule = key::module, &kOk = key::ok, &kError = key::error,
-              &kKind = key::kind, &kMessage = key::message, &kCode = key::code, &kProvider = key::provider,
-              &kCommand = key::command, &kParams = key::params, &kPacket = key::packet, &kCursor = key::cursor,
-              &kDelta = key::delta, &kMaxErrors = key::maxErrors, &kMethod = key::method, &kArgs = key::args,
-              &kResult = key::result, &kRowsAffected = key::rowsAffected;
+              &kProvider = key::provider, &kCommand = key::command, &kPacket = key::packet, &kDelta = key::delta,
+              &kMaxErrors = key::maxErrors, &kMethod = key::method, &kArgs = key::args, &kResult = key::result,
+              &kRowsAffected = key::rowsAffected;
 
 qint64 remaining(const QDeadlineTimer& t)
 {
@@ -246,14 +247,14 @@ QCborMap SocketConnection::requestStreamed(const QString& module, const QString&
     const QCborMap reply = readReply(id, qMax<qint64>(1, m_callTimeoutMs - clock.elapsed()), packetRows);
     if (!reply.value(kOk).toBool(false)) {
         const QCborMap error = reply.value(kError).toMap();
-        const ErrorKind kind = errorKindFromName(error.value(kKind).toString());
-        const QString message = error.value(kMessage).toString();
+        const ErrorKind kind = errorKindFromName(error.value(key::kind).toString());
+        const QString message = error.value(key::message).toString();
         if (kind == ErrorKind::Socket) {
             // The server gave up the session: the connection is no longer usable.
             m_socket->abort();
         }
         throwRemoteError(kind, message.isEmpty() ? QStringLiteral("The server refused the request") : message,
-                         int(error.value(kCode).toInteger()));
+                         int(error.value(key::code).toInteger()));
     }
     return reply;
 }
@@ -277,19 +278,19 @@ DataPacket open(SocketConnection& c, const QString& module, const QString& provi
     QCborMap m;
     m.insert(kProvider, provider);
     m.insert(kCommand, commandText);
-    m.insert(kParams, paramsToCbor(params));
+    m.insert(key::params, paramsToCbor(params));
     m.insert(kPacket, packetRecords);
     QList<QVariantList> rows;
     const QCborMap reply = c.request(module, QStringLiteral("open"), std::move(m), &rows);
     DataPacket packet = packetWithRows(reply.value(kPacket).toMap(), std::move(rows));
-    if (reply.contains(kParams)) packet.outParams = paramsFromCbor(reply.value(kParams).toArray());
+    if (reply.contains(key::params)) packet.outParams = paramsFromCbor(reply.value(key::params).toArray());
     return packet;
 }
 
 DataPacket fetch(SocketConnection& c, const QString& module, qint64 cursor, int packetRecords)
 {
     QCborMap m;
-    m.insert(kCursor, cursor);
+    m.insert(key::cursor, cursor);
     m.insert(kPacket, packetRecords);
     QList<QVariantList> rows;
     const QCborMap reply = c.request(module, QStringLiteral("fetch"), std::move(m), &rows);
@@ -301,7 +302,7 @@ void closeCursor(SocketConnection& c, const QString& module, qint64 cursor)
     // Cleanup on a connection that is being left: the server forgets the cursor with the session.
     if (c.callsAborted()) return;
     QCborMap m;
-    m.insert(kCursor, cursor);
+    m.insert(key::cursor, cursor);
     c.request(module, QStringLiteral("close"), std::move(m));
 }
 
@@ -311,10 +312,10 @@ QList<ParamValue> execute(SocketConnection& c, const QString& module, const QStr
     QCborMap m;
     m.insert(kProvider, provider);
     m.insert(kCommand, commandText);
-    m.insert(kParams, paramsToCbor(params));
+    m.insert(key::params, paramsToCbor(params));
     const QCborMap reply = c.request(module, QStringLiteral("execute"), std::move(m));
     if (rowsAffected) *rowsAffected = int(reply.value(kRowsAffected).toInteger());
-    return paramsFromCbor(reply.value(kParams).toArray());
+    return paramsFromCbor(reply.value(key::params).toArray());
 }
 
 ApplyResult apply(SocketConnection& c, const QString& module, const QString& provider, const QString& commandText,
@@ -327,7 +328,7 @@ ApplyResult apply(SocketConnection& c, const QString& module, const QString& pro
         w.append(provider);
         w.append(kCommand);
         w.append(commandText);
-        w.append(kParams);
+        w.append(key::params);
         paramArray.toCborValue().toCbor(w);
         w.append(kDelta);
         writeDelta(w, delta);
@@ -348,7 +349,7 @@ QVariant invoke(SocketConnection& c, const QString& module, const QString& metho
     }
     QCborMap m;
     m.insert(kMethod, method);
-    m.insert(kKind, kind);
+    m.insert(key::kind, kind);
     m.insert(kArgs, a);
     const QCborMap reply = c.request(module, QStringLiteral("invoke"), std::move(m));
     // By-reference arguments come back changed; the list keeps its length.

@@ -354,7 +354,7 @@ TEST_F(TrialPlan, ReadOnlyLockFollowsEveryUnitChangeAndTheServerEnforcesIt)
 
 TEST(TrialPlanDesign, ReplicateRowAndFactorChoices)
 {
-    TpDesignType t;
+    fennaro::TpDesignType t;
     EXPECT_TRUE(replicateChoices(t).isEmpty());
     t.found = true;
     t.minGent = 2;

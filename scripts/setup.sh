@@ -18,13 +18,12 @@ PACKAGES=(
 # prefetch FOLDER PACKAGES...: downloads what installing PACKAGES takes into FOLDER, the largest
 # files first, dealt to eight downloads that run at once.
 prefetch() {
-  local folder=$1
+  local folder=$1 shares=8 share
   shift
   apt-get install --print-uris -qq --no-install-recommends -o Dir::Cache::Archives="$folder/" "$@" \
     | awk '{print $3, $2}' | sort -rn \
-    | awk '{split($2, f, "_"); gsub("%3a", ":", f[2]); print (NR - 1) % 8, f[1] "=" f[2]}' >"$folder/plan"
-  local share
-  for share in 0 1 2 3 4 5 6 7; do
+    | awk -v n="$shares" '{split($2, f, "_"); gsub("%3a", ":", f[2]); print (NR - 1) % n, f[1] "=" f[2]}' >"$folder/plan"
+  for ((share = 0; share < shares; share++)); do
     (cd "$folder" && awk -v s="$share" '$1 == s {print $2}' plan | xargs -r apt-get download -qq) &
   done
   wait
